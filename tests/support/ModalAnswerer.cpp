@@ -1,0 +1,67 @@
+#include "tests/support/ModalAnswerer.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+ModalAnswerer::ModalAnswerer() {
+  poller.setInterval(10);
+  connect(&poller, &QTimer::timeout, this, &ModalAnswerer::Poll);
+  poller.start();
+}
+
+void ModalAnswerer::WhenModal(std::function<void(QWidget*)> handler) { handlers.append(std::move(handler)); }
+
+QList<ModalAnswerer::Message> ModalAnswerer::TakeMessages() {
+  QList<Message> taken;
+  taken.swap(messages);
+  return taken;
+}
+
+bool ModalAnswerer::WaitForMessages(int n, int ms) {
+  QDeadlineTimer deadline(ms);
+  while (messages.size() < n && !deadline.hasExpired()) QTest::qWait(5);
+  return messages.size() >= n;
+}
+
+QString ModalAnswerer::Leftovers() {
+  QStringList left = unexpected;
+  for (const Message& m : messages) left << QString("message box \"%1\": %2").arg(m.title, m.text);
+  if (!handlers.isEmpty()) left << QString("%1 expected modal window(s) never appeared").arg(handlers.size());
+  unexpected.clear();
+  messages.clear();
+  handlers.clear();
+  return left.isEmpty() ? QString() : "Unexpected modal windows: " + left.join("; ");
+}
+
+void ModalAnswerer::Poll() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || modal == lastHandled || !modal->isVisible()) return;
+  lastHandled = modal;
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    messages.append({box->windowTitle(), box->text(), box->icon()});
+    QAbstractButton* button = box->defaultButton();
+    if (!button) button = box->escapeButton();
+    if (button)
+      button->click();
+    else
+      box->done(QMessageBox::Ok);
+    return;
+  }
+  if (!handlers.isEmpty()) {
+    auto handler = handlers.takeFirst();
+    handler(modal);
+    return;
+  }
+  unexpected << QString("window \"%1\" (%2)").arg(modal->windowTitle(), modal->metaObject()->className());
+  if (auto* dialog = qobject_cast<QDialog*>(modal))
+    dialog->reject();
+  else
+    modal->close();
+}
+
+char* toString(const ModalAnswerer::Message& m) {
+  return QTest::toString(QString("[%1] %2 (icon %3)").arg(m.title, m.text).arg(int(m.icon)));
+}
