@@ -1,0 +1,15 @@
+# Quick start: `make run` and `make test`; both install what is missing first.
+.PHONY: deps build run test bench screenshots
+
+deps:
+	@./scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build -j"$$(nproc)"
+
+run: build
+	@./scripts/run.sh
+
+test: deps
+	@./scripts/test.sh

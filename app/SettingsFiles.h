@@ -1,0 +1,15 @@
+#pragma once
+
+// The three files that last from one run to the next, in AppPath. Each
+// throws FileError when its file is missing, unreadable, ends early or holds
+// an item that does not fit its variable; the globals are changed only when
+// the whole file was good.
+namespace modFunc {
+
+void LoadSettings();
+void SaveSettings();
+void LoadCatalogue();
+void LoadAuto();
+void SaveAuto();
+
+}  // namespace modFunc

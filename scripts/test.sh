@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds and runs every test headless: once with AddressSanitizer and
+# UndefinedBehaviorSanitizer, once in the normal build (whose summary ends the output).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs" >/dev/null
+}
+
+# Most tests spend their time in the program's real waits, so they run side by side.
+parallel=$(( jobs > 8 ? jobs : 8 ))
+
+configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEN_SANITIZE=ON
+echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+ctest --test-dir build-asan -j"$parallel" --output-on-failure
+
+configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== tests"
+ctest --test-dir build -j"$parallel" --output-on-failure

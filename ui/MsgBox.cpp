@@ -1,0 +1,17 @@
+#include "ui/MsgBox.h"
+
+#include <QApplication>
+
+static QWidget* OwnerOrActive(QWidget* owner) { return owner ? owner : QApplication::activeWindow(); }
+
+void MsgBox(QWidget* owner, const QString& prompt, const QString& title, QMessageBox::Icon icon) {
+  QMessageBox box(icon, title, prompt, QMessageBox::Ok, OwnerOrActive(owner));
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+}
+
+bool AskYesNo(QWidget* owner, const QString& prompt, const QString& title) {
+  QMessageBox box(QMessageBox::Question, title, prompt, QMessageBox::Yes | QMessageBox::No, OwnerOrActive(owner));
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+// Every message box of the program: modal, owned by owner (or the active
+// window), one OK button. Tests answer these through the modal they raise.
+void MsgBox(QWidget* owner, const QString& prompt, const QString& title, QMessageBox::Icon icon);
+
+// A yes/no question; true for Yes.
+bool AskYesNo(QWidget* owner, const QString& prompt, const QString& title);

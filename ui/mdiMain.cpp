@@ -1,0 +1,180 @@
+#include "ui/mdiMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QSerialPort>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "app/SettingsFiles.h"
+#include "app/TextItems.h"
+#include "app/modFunc.h"
+#include "buffer/Buffer.h"
+#include "buffer/HexText.h"
+#include "link/ComPortName.h"
+#include "link/Frames.h"
+#include "link/Transport.h"
+#include "link/WaitLoop.h"
+#include "ui/MsgBox.h"
+#include "ui/frmAbout.h"
+
+using namespace modFunc;
+
+static mdiMain* TheMainWindow = nullptr;
+
+mdiMain::mdiMain() : area(new QMdiArea(this)), cm(new QSerialPort(this)), totmr(new QTimer(this)) {
+  TheMainWindow = this;
+  setCentralWidget(area);
+  area->setBackground(QColor(128, 128, 128));
+  BuildMenus();
+  BuildStatusBar();
+  resize(900, 650);
+  AttachLink(cm, totmr);
+  totmr->start(1000);
+}
+
+mdiMain::~mdiMain() {
+  if (TheMainWindow == this) TheMainWindow = nullptr;
+}
+
+mdiMain* mdiMain::Instance() { return TheMainWindow; }
+
+void mdiMain::BuildMenus() {
+  struct Item {
+    const char* caption;
+    void (mdiMain::*handler)();
+    QKeySequence shortcut = {};
+  };
+  auto addMenu = [this](const char* caption, std::initializer_list<Item> items) {
+    QMenu* menu = menuBar()->addMenu(caption);
+    for (const Item& item : items) {
+      if (!item.handler) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* action = menu->addAction(item.caption);
+      action->setShortcut(item.shortcut);
+      connect(action, &QAction::triggered, this, item.handler);
+    }
+  };
+  addMenu("&File", {{"&Load", &mdiMain::FileLoad_Click},
+                    {"&Save", &mdiMain::FileSave_Click},
+                    {"-", nullptr},
+                    {"E&xit", &mdiMain::FileExit_Click}});
+  addMenu("&Buffer", {{"&Edit", &mdiMain::BufferEdit_Click},
+                      {"&Clear", &mdiMain::BufferClear_Click},
+                      {"Fill", &mdiMain::BufferFill_Click}});
+  addMenu("&Device", {{"Select", &mdiMain::DeviceSelect_Click}, {"Function", &mdiMain::DeviceFunction_Click}});
+  addMenu("&Options", {{"Edit Auto", &mdiMain::OptionsEditAuto_Click}, {"Settings", &mdiMain::OptionsSettings_Click}});
+  addMenu("&Help", {{"Contents", &mdiMain::HelpContents_Click, QKeySequence(Qt::Key_F1)},
+                    {"-", nullptr},
+                    {"About", &mdiMain::HelpAbout_Click}});
+}
+
+void mdiMain::BuildStatusBar() {
+  struct Panel {
+    const char* text;
+    const char* tip;
+    int stretch;
+  };
+  const Panel design[4] = {{"COM", "Communication Port", 1},
+                           {"Device:", "Selected Device", 2},
+                           {"Size:", "Memory Size of Selected Device", 3},
+                           {"File:", "File Name", 6}};
+  for (int i = 0; i < 4; ++i) {
+    panels[i] = new QLabel(design[i].text, this);
+    panels[i]->setToolTip(design[i].tip);
+    panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panels[i]->setMinimumWidth(60 * design[i].stretch);
+    statusBar()->addWidget(panels[i], design[i].stretch);
+  }
+}
+
+void mdiMain::SetPanel(int panel, const QString& text) { panels[panel - 1]->setText(text); }
+
+QString mdiMain::PanelText(int panel) const { return panels[panel - 1]->text(); }
+
+void mdiMain::ShowSelectedDevice() {
+  const DeviceInfo& device = SelectedDeviceInfo();
+  SetPanel(2, "Device: " + device.Name);
+  SetPanel(3, "Size: " + HexPlain(device.Size) + "H");
+}
+
+void mdiMain::MDIForm_Load() {
+  setWindowTitle("QUORVEN ~ USB Programmer - Ver." + AppVersion);
+  TimedOut = false;
+  {
+    frmAbout splash(this, frmAbout::Splash);
+    splash.show();
+    WaitUntil([] { return TimedOut; });
+  }
+  ClearBuffer();
+  ConfigurePort();
+  ConnectProgrammer();
+}
+
+void mdiMain::ConnectProgrammer() {
+  // A port still open from the last detection is released first, so that a
+  // changed COM number really opens the new device.
+  if (cm->isOpen()) cm->close();
+  const QString device = ComPortDevice(ComPort);
+  cm->setPortName(device);
+  QString failure;
+  if (device.isEmpty())
+    failure = QString("no serial port is present for this number on this machine"
+                      " (set QUORVEN_COM%1 to the programmer's device)").arg(ComPort);
+  else if (!cm->open(QIODevice::ReadWrite))
+    failure = device + ": " + cm->errorString() +
+              (cm->error() == QSerialPort::PermissionError ? " (is your user in the dialout group?)" : "");
+  if (!failure.isEmpty()) {
+    MsgBox(this, QString("COM%1, ").arg(ComPort) + failure, "Communication Port Error", QMessageBox::Critical);
+    SetPanel(1, "FAIL");
+    Connected = false;
+    return;
+  }
+  // Bytes left in the port would count towards the reply; readAll() alone
+  // would not see them before the event loop has run.
+  cm->clear(QSerialPort::Input);
+  RxText = cm->readAll();
+
+  totmr->setInterval(100);
+  TxFrame = IdentifyFrame();
+  SendFrame();
+  totmr->start();
+  TimedOut = false;
+  WaitUntil([] { return TimedOut; });
+
+  if (BytesWaiting() == 12) {
+    ReadReply();
+    MsgBox(this, "Firmware: " + QString::fromLatin1(RxBytes.left(12)), "Device Found!", QMessageBox::Information);
+    Connected = true;
+  } else {
+    MsgBox(this, QString("Cannot find device at COM %1 !").arg(ComPort), "Communication Error",
+           QMessageBox::Critical);
+    cm->close();
+    Connected = false;
+  }
+  SetPanel(1, QString("COM%1").arg(ComPort));
+  ShowSelectedDevice();
+}
+
+bool mdiMain::MDIForm_Unload() {
+  try {
+    SaveSettings();
+    return true;
+  } catch (const FileError& e) {
+    MsgBox(this, "The settings could not be saved.\n\n" + e.Message(), "Settings Not Saved", QMessageBox::Critical);
+    return false;
+  }
+}
+
+void mdiMain::closeEvent(QCloseEvent* event) {
+  MDIForm_Unload();
+  if (cm->isOpen()) cm->close();
+  QMainWindow::closeEvent(event);
+}
+
+void mdiMain::FileExit_Click() { close(); }

@@ -1,0 +1,4 @@
+#include "ui/mdiMain.h"
+
+void mdiMain::FileLoad_Click() {}
+void mdiMain::FileSave_Click() {}

@@ -1,0 +1,5 @@
+#include "ui/mdiMain.h"
+
+void mdiMain::OptionsSettings_Click() { ConnectProgrammer(); }
+void mdiMain::HelpContents_Click() {}
+void mdiMain::HelpAbout_Click() {}
