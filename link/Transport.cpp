@@ -2,6 +2,7 @@
 
 #include <QSerialPort>
 #include <QTimer>
+#include <memory>
 
 #include "link/WaitLoop.h"
 
@@ -13,30 +14,59 @@ bool TimedOut = false;
 QByteArray RxText;
 QByteArray RxBytes;
 
-static QSerialPort* cm = nullptr;
-static QTimer* totmr = nullptr;
+namespace {
 
-void AttachLink(QSerialPort* port, QTimer* timer) {
-  cm = port;
-  totmr = timer;
+class SerialChannel : public LinkChannel {
+public:
+  SerialChannel(QSerialPort* port, QTimer* timer) : cm(port), totmr(timer) {}
+
+  int BytesWaiting() override { return cm->isOpen() ? int(cm->bytesAvailable()) : 0; }
+  void Write(const QByteArray& bytes) override {
+    if (cm->isOpen()) cm->write(bytes);
+  }
+  QByteArray ReadAll() override { return cm->isOpen() ? cm->readAll() : QByteArray(); }
+  void WaitReply() override {
+    totmr->setInterval(1000);
+    TimedOut = false;
+    totmr->start();
+    WaitUntil([this] { return BytesWaiting() >= ReplyLength || TimedOut; });
+    if (!TimedOut) totmr->stop();
+  }
+
+  QSerialPort* const cm;
+  QTimer* const totmr;
+};
+
+std::unique_ptr<SerialChannel> serial;
+LinkChannel* current = nullptr;
+
+}  // namespace
+
+void AttachLink(QSerialPort* cm, QTimer* totmr) {
+  serial = std::make_unique<SerialChannel>(cm, totmr);
+  current = serial.get();
   QObject::connect(totmr, &QTimer::timeout, totmr, &totmr_Timer);
-  QObject::connect(cm, &QSerialPort::errorOccurred, cm, [port](QSerialPort::SerialPortError error) {
+  QObject::connect(cm, &QSerialPort::errorOccurred, cm, [cm](QSerialPort::SerialPortError error) {
     // Closing from inside the port's own signal (it may come from open()) is
     // not safe; close it from the event loop instead, once.
     if (error == QSerialPort::ResourceError)
-      QMetaObject::invokeMethod(port, [port] { if (port->isOpen()) port->close(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(cm, [cm] { if (cm->isOpen()) cm->close(); }, Qt::QueuedConnection);
   });
 }
 
-QSerialPort* LinkPort() { return cm; }
-QTimer* LinkTimer() { return totmr; }
+LinkChannel* UseLinkChannel(LinkChannel* channel) {
+  LinkChannel* before = current;
+  current = channel;
+  return before;
+}
 
 void totmr_Timer() {
   TimedOut = true;
-  totmr->stop();
+  if (serial) serial->totmr->stop();
 }
 
 void ConfigurePort() {
+  QSerialPort* cm = serial->cm;
   cm->setBaudRate(QSerialPort::Baud57600);
   cm->setParity(QSerialPort::NoParity);
   cm->setDataBits(QSerialPort::Data8);
@@ -45,22 +75,21 @@ void ConfigurePort() {
   cm->setReadBufferSize(0);
 }
 
-int BytesWaiting() { return cm && cm->isOpen() ? int(cm->bytesAvailable()) : 0; }
+int BytesWaiting() { return current ? current->BytesWaiting() : 0; }
 
 void SendFrame() {
-  if (cm && cm->isOpen()) cm->write(TxFrame);
+  if (current) current->Write(TxFrame);
 }
 
 void WaitReply() {
-  totmr->setInterval(1000);
-  TimedOut = false;
-  totmr->start();
-  WaitUntil([] { return BytesWaiting() >= ReplyLength || TimedOut; });
-  if (!TimedOut) totmr->stop();
+  if (current)
+    current->WaitReply();
+  else
+    TimedOut = true;
 }
 
 void ReadReply() {
-  RxText = cm && cm->isOpen() ? cm->readAll() : QByteArray();
+  RxText = current ? current->ReadAll() : QByteArray();
   RxBytes = RxText;
 }
 

@@ -13,17 +13,30 @@ extern bool TimedOut;
 extern QByteArray RxText;
 extern QByteArray RxBytes;
 
-// The port and the timer belong to the main window; the link borrows them.
-// Also arranges that a port which fails under a transfer (cable pulled) is
-// closed once, so the waits on it end as time-outs.
+// The line to the programmer as the transport sees it. The program uses the
+// serial port; a fuzzer or a unit test can put a byte stream in its place.
+class LinkChannel {
+public:
+  virtual ~LinkChannel() = default;
+  virtual int BytesWaiting() = 0;
+  virtual void Write(const QByteArray& bytes) = 0;
+  virtual QByteArray ReadAll() = 0;
+  // Until at least ReplyLength bytes are waiting or the time-out has passed;
+  // leaves TimedOut telling which.
+  virtual void WaitReply() = 0;
+};
+
+// The port and the timer belong to the main window; the link borrows them
+// and makes them the current channel. A port that fails under a transfer
+// (cable pulled) is closed once, so the waits on it end as time-outs.
 void AttachLink(QSerialPort* cm, QTimer* totmr);
-QSerialPort* LinkPort();
-QTimer* LinkTimer();
+// Replaces the current channel (nullptr: none); returns the one before.
+LinkChannel* UseLinkChannel(LinkChannel* channel);
 
 // The tick of totmr: ends the wait in progress.
 void totmr_Timer();
 
-// Applies "57600,N,8,1" with raw reads.
+// Applies "57600,N,8,1" with raw reads to the attached port.
 void ConfigurePort();
 int BytesWaiting();
 void SendFrame();
