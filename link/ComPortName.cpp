@@ -1,15 +1,22 @@
 #include "link/ComPortName.h"
 
-#include <QCollator>
 #include <QSerialPortInfo>
 #include <QtGlobal>
 #include <algorithm>
 
 namespace modFunc {
 
+// "/dev/ttyUSB10" sorts after "/dev/ttyUSB2": the trailing number counts as a number.
+static bool NumericLess(const QString& a, const QString& b) {
+  auto split = [](const QString& s) {
+    int i = s.size();
+    while (i > 0 && s[i - 1].isDigit()) --i;
+    return std::make_pair(s.left(i), s.mid(i).toULongLong());
+  };
+  return split(a) < split(b);
+}
+
 QStringList OrderComPorts(QStringList locations) {
-  QCollator numeric;
-  numeric.setNumericMode(true);
   auto group = [](const QString& path) {
     if (path.startsWith("/dev/ttyACM")) return 0;
     if (path.startsWith("/dev/ttyUSB")) return 1;
@@ -17,7 +24,7 @@ QStringList OrderComPorts(QStringList locations) {
   };
   std::stable_sort(locations.begin(), locations.end(), [&](const QString& a, const QString& b) {
     if (group(a) != group(b)) return group(a) < group(b);
-    return numeric.compare(a, b) < 0;
+    return NumericLess(a, b);
   });
   locations.removeDuplicates();
   return locations;
