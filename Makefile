@@ -1,5 +1,5 @@
 # Quick start: `make run` and `make test`; both install what is missing first.
-.PHONY: deps build run test bench screenshots
+.PHONY: deps build run test fuzz
 
 deps:
 	@./scripts/install-deps.sh
@@ -13,3 +13,7 @@ run: build
 
 test: deps
 	@./scripts/test.sh
+
+# FUZZ_SECONDS=600 make fuzz: how long each harness runs (default 180).
+fuzz: deps
+	@./scripts/fuzz.sh

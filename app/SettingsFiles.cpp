@@ -14,7 +14,11 @@ constexpr int32_t IntegerMax = INT16_MAX;
 
 void LoadSettings() {
   const QString path = AppFile(SettingsFileName);
-  TextItemReader items(ReadWholeFile(path), path);
+  LoadSettingsFrom(ReadWholeFile(path), path);
+}
+
+void LoadSettingsFrom(const QByteArray& content, const QString& path) {
+  TextItemReader items(content, path);
   const auto port = int16_t(items.Number("ComPort", 1, 16));
   const auto count = int16_t(items.Number("DeviceCount", 0, MaxDevices));
   const auto selected = int16_t(items.Number("SelectedDevice", 0, MaxDevices));
@@ -39,7 +43,11 @@ void SaveSettings() {
 
 void LoadCatalogue() {
   const QString path = AppFile(CatalogueFileName);
-  TextItemReader items(ReadWholeFile(path), path);
+  LoadCatalogueFrom(ReadWholeFile(path), path);
+}
+
+void LoadCatalogueFrom(const QByteArray& content, const QString& path) {
+  TextItemReader items(content, path);
   std::array<DeviceInfo, MaxDevices + 1> read{};
   for (int k = 1; k <= DeviceCount && k <= MaxDevices; ++k) {
     const QString record = QString("record %1 ").arg(k);
@@ -58,7 +66,11 @@ void LoadCatalogue() {
 
 void LoadAuto() {
   const QString path = AppFile(AutoFileName);
-  TextItemReader items(ReadWholeFile(path), path);
+  LoadAutoFrom(ReadWholeFile(path), path);
+}
+
+void LoadAutoFrom(const QByteArray& content, const QString& path) {
+  TextItemReader items(content, path);
   const auto count = int16_t(items.Number("AutoCount", 0, MaxAutoSteps));
   std::array<int16_t, MaxAutoSteps + 1> steps = AutoSteps;
   for (int k = 1; k <= count; ++k) steps[k] = int16_t(items.Number(QString("step %1").arg(k), IntegerMin, IntegerMax));

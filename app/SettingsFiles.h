@@ -1,4 +1,6 @@
 #pragma once
+#include <QByteArray>
+#include <QString>
 
 // The three files that last from one run to the next, in AppPath. Each
 // throws FileError when its file is missing, unreadable, ends early or holds
@@ -11,5 +13,11 @@ void SaveSettings();
 void LoadCatalogue();
 void LoadAuto();
 void SaveAuto();
+
+// The same readers on content already in memory; path only names the file
+// in messages.
+void LoadSettingsFrom(const QByteArray& content, const QString& path);
+void LoadCatalogueFrom(const QByteArray& content, const QString& path);
+void LoadAutoFrom(const QByteArray& content, const QString& path);
 
 }  // namespace modFunc

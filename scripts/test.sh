@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test headless: once with AddressSanitizer and
-# UndefinedBehaviorSanitizer, once in the normal build (whose summary ends the output).
+# UndefinedBehaviorSanitizer, the fuzz harnesses briefly, then the normal
+# build (whose summary ends the output).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,6 +20,11 @@ parallel=$(( jobs > 8 ? jobs : 8 ))
 configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEN_SANITIZE=ON
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 ctest --test-dir build-asan -j"$parallel" --output-on-failure
+
+# The readers meet hostile input here: each harness runs a short bounded time.
+CC=clang CXX=clang++ configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=Debug -DQUORVEN_FUZZ=ON -DQUORVEN_FUZZ_SECONDS="${FUZZ_SECONDS:-20}"
+echo "== fuzzing each reader for ${FUZZ_SECONDS:-20} s"
+ctest --test-dir build-fuzz -j"$jobs" --output-on-failure
 
 configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests"
