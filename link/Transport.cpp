@@ -45,11 +45,15 @@ LinkChannel* current = nullptr;
 void AttachLink(QSerialPort* cm, QTimer* totmr) {
   serial = std::make_unique<SerialChannel>(cm, totmr);
   current = serial.get();
+  // A coarse timer may end the one-second wait up to 5% early.
+  totmr->setTimerType(Qt::PreciseTimer);
   QObject::connect(totmr, &QTimer::timeout, totmr, &totmr_Timer);
   QObject::connect(cm, &QSerialPort::errorOccurred, cm, [cm](QSerialPort::SerialPortError error) {
     // Closing from inside the port's own signal (it may come from open()) is
     // not safe; close it from the event loop instead, once.
-    if (error == QSerialPort::ResourceError)
+    const bool lineGone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+                          error == QSerialPort::WriteError;
+    if (lineGone)
       QMetaObject::invokeMethod(cm, [cm] { if (cm->isOpen()) cm->close(); }, Qt::QueuedConnection);
   });
 }
