@@ -1,0 +1,25 @@
+#pragma once
+#include "sim/Options.h"
+#include "sim/Reply.h"
+
+namespace sim {
+
+// The faults that do not care what a command means: which frames go
+// unanswered, when the cable is pulled, and how an answer is delayed,
+// lengthened or cut into pieces.
+class Faults {
+public:
+  explicit Faults(const Options& options) : options(options) {}
+
+  enum class Verdict { Answer, Ignore, HangUp };
+  // Called once per received frame, in order; the cable is pulled once.
+  Verdict Judge(char letter);
+  void Shape(Reply& reply, char letter) const;
+
+private:
+  const Options& options;
+  long received = 0;
+  bool hungUp = false;
+};
+
+}  // namespace sim

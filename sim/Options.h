@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace sim {
+
+struct Options {
+  std::string linkPath;
+  std::string logPath;
+  std::string loadPath;
+  std::string dumpPath;
+  long size = 65536;
+
+  bool silent = false;
+  std::string silentTo;
+  long silentAfter = -1;
+  int delayMs = 0;
+  std::map<char, int> letterDelayMs;
+  int identifyLen = 12;
+  long wErrorAddress = -1;
+  int wReply = -1;
+  int wShort = -1;
+  int splitEMs = -1;
+  std::map<long, uint8_t> stuck;
+  long hangupAfter = -1;
+  int replugMs = 300;
+  int extra = 0;
+  int chunkBytes = 0;
+  int chunkMs = 0;
+  int stale = 0;
+  long baud = 0;
+
+  bool help = false;
+};
+
+// Fills options from the command line; false with a message on bad input.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error);
+std::string HelpText();
+
+}  // namespace sim

@@ -1,0 +1,78 @@
+#include "sim/ReplyQueue.h"
+
+#include <algorithm>
+
+namespace sim {
+
+void ReplyQueue::Add(Reply reply, TimePoint now) {
+  if (segments.empty()) {
+    headSince = now;
+    readyAt.reset();
+  }
+  for (Segment& segment : reply)
+    if (!segment.bytes.empty()) segments.push_back(std::move(segment));
+}
+
+bool ReplyQueue::Pump(Line& line, TimePoint now) {
+  blocked = false;
+  wake.reset();
+  while (!segments.empty()) {
+    const Segment& segment = segments.front();
+    if (!readyAt) {
+      const bool untaken = line.Untaken() > 0;
+      if (!untaken) notReading = false;
+      if (segment.afterTaken && untaken && !notReading) {
+        if (now < headSince + TakenPatience) {
+          wake = now + TakenPoll;
+          return true;
+        }
+        notReading = true;
+      }
+      readyAt = (segment.afterTaken ? now + TakenSettle : headSince) + Millis(segment.delayMs);
+    }
+    if (now < *readyAt) {
+      wake = *readyAt;
+      return true;
+    }
+    size_t allowed = segment.bytes.size() - sent;
+    if (pacer.On()) {
+      if (!pacer.Running()) pacer.Begin(*readyAt);
+      allowed = std::min(allowed, pacer.Due(now));
+      if (allowed == 0) {
+        wake = pacer.NextDue();
+        return true;
+      }
+    }
+    bool failed = false;
+    const size_t put = line.Write(segment.bytes.data() + sent, allowed, failed);
+    if (failed) return false;
+    pacer.Passed(put);
+    sent += put;
+    if (put < allowed) {
+      blocked = true;
+      return true;
+    }
+    if (sent < segment.bytes.size()) {
+      wake = pacer.NextDue();
+      return true;
+    }
+    segments.pop_front();
+    sent = 0;
+    readyAt.reset();
+    headSince = now;
+    pacer.Stop();
+  }
+  return true;
+}
+
+void ReplyQueue::Clear() {
+  segments.clear();
+  sent = 0;
+  readyAt.reset();
+  wake.reset();
+  blocked = false;
+  notReading = false;
+  pacer.Stop();
+}
+
+}  // namespace sim

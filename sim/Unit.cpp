@@ -1,0 +1,157 @@
+#include "sim/Unit.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <vector>
+
+namespace sim {
+
+namespace {
+
+void Complain(const std::string& text) { std::fprintf(stderr, "quorven-sim: %s\n", text.c_str()); }
+
+}  // namespace
+
+Unit::Unit(const Options& options)
+    : options(options),
+      chip(options.size, options.stuck, options.dumpPath),
+      line(options.linkPath),
+      protocol(options, chip),
+      faults(options),
+      replies(options.baud),
+      inputPacer(options.baud) {}
+
+int Unit::Run(const volatile std::sig_atomic_t& stop, const sigset_t& waitMask) {
+  std::string error;
+  const bool ready = log.Open(options.logPath, error) &&
+                     (options.loadPath.empty() ? chip.Save(error) : chip.Load(options.loadPath, error)) &&
+                     Plug(error);
+  if (!ready) {
+    Complain(error);
+    return 1;
+  }
+  int status = 0;
+  bool readable = false;
+  while (!stop) {
+    const TimePoint now = Clock::now();
+    if (replugAt && now >= *replugAt) {
+      replugAt.reset();
+      if (!Plug(error)) {
+        Complain(error);
+        status = 1;
+        break;
+      }
+    }
+    if (line.IsOpen() && (!Receive(now, readable) || !replies.Pump(line, now))) {
+      Complain("the line failed; pulling the cable");
+      PullCable(now);
+    }
+    readable = Sleep(waitMask);
+  }
+  if (!chip.Save(error)) Complain(error);
+  line.HangUp();
+  return status;
+}
+
+bool Unit::Plug(std::string& error) {
+  if (!line.Open(error)) return false;
+  std::printf("%s\n", line.DevicePath().c_str());
+  std::fflush(stdout);
+  const std::vector<uint8_t> junk(static_cast<size_t>(options.stale), '?');
+  bool failed = false;
+  line.Write(junk.data(), junk.size(), failed);
+  return true;
+}
+
+void Unit::PullCable(TimePoint now) {
+  line.HangUp();
+  replies.Clear();
+  reader.Reset();
+  inputPacer.Stop();
+  protocol.PowerCycle();
+  replugAt = now + Millis(options.replugMs);
+}
+
+bool Unit::Receive(TimePoint now, bool readable) {
+  if (readable && inputPacer.On() && !inputPacer.Running()) inputPacer.Begin(now);
+  if (readable || inputPacer.Running()) {
+    uint8_t chunk[512];
+    for (;;) {
+      const size_t allowed = std::min(sizeof chunk, inputPacer.Due(now));
+      if (allowed == 0) break;
+      bool failed = false;
+      const size_t got = line.Read(chunk, allowed, failed);
+      if (failed) return false;
+      inputPacer.Passed(got);
+      reader.Append(chunk, got, now);
+      if (got < allowed) {
+        inputPacer.Stop();
+        break;
+      }
+    }
+  }
+  while (line.IsOpen()) {
+    std::optional<Received> next = reader.Next();
+    if (!next) next = reader.DropIdle(now);
+    if (!next) break;
+    Handle(*next, now);
+  }
+  return true;
+}
+
+void Unit::Handle(const Received& received, TimePoint now) {
+  log.Record(received.bytes);
+  if (!received.isFrame) return;
+  const char letter = static_cast<char>(received.bytes[4]);
+  switch (faults.Judge(letter)) {
+    case Faults::Verdict::HangUp:
+      PullCable(now);
+      return;
+    case Faults::Verdict::Ignore:
+      return;
+    case Faults::Verdict::Answer: {
+      Reply reply = protocol.Answer(received.bytes);
+      faults.Shape(reply, letter);
+      replies.Add(std::move(reply), now);
+      return;
+    }
+  }
+}
+
+bool Unit::Sleep(const sigset_t& waitMask) {
+  std::optional<TimePoint> until = replugAt;
+  const auto sooner = [&until](std::optional<TimePoint> t) {
+    if (t && (!until || *t < *until)) until = t;
+  };
+  pollfd fd{line.Descriptor(), 0, 0};
+  if (line.IsOpen()) {
+    sooner(reader.DropTime());
+    sooner(replies.WakeTime());
+    if (inputPacer.Running())
+      sooner(inputPacer.NextDue());
+    else
+      fd.events |= POLLIN;
+    if (replies.WantsWritable()) fd.events |= POLLOUT;
+  }
+  timespec timeout{};
+  if (until) {
+    const TimePoint now = Clock::now();
+    // Never shorter than a millisecond: paced bytes then move a few at a
+    // time instead of waking the unit for every one.
+    auto wait = std::max(*until - now, Clock::duration::zero());
+    if (wait > Clock::duration::zero()) wait = std::max<Clock::duration>(wait, Millis(1));
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+    timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+    timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  }
+  const int ready = ::ppoll(&fd, line.IsOpen() ? 1 : 0, until ? &timeout : nullptr, &waitMask);
+  if (ready < 0 && errno != EINTR) Complain(std::string("poll failed: ") + std::strerror(errno));
+  if (ready <= 0) return false;
+  // A hang-up or error on the master also counts as input, so the next read
+  // finds it and the cable is pulled instead of polling a dead line.
+  return (fd.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+}  // namespace sim

@@ -1,0 +1,42 @@
+#include "sim/Options.h"
+#include "sim/Unit.h"
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void OnStopSignal(int) { stopRequested = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sim::Options options;
+  std::string error;
+  if (!sim::ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "quorven-sim: %s\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(sim::HelpText().c_str(), stdout);
+    return 0;
+  }
+  // A test that stops reading the path lines must not kill the unit.
+  std::signal(SIGPIPE, SIG_IGN);
+  // The stop signals stay blocked except while the unit sleeps in ppoll, so
+  // one that arrives mid-answer is handled at the next sleep, never lost.
+  sigset_t stopSignals, waitMask;
+  sigemptyset(&stopSignals);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, s);
+  sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigdelset(&waitMask, s);
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+
+  sim::Unit unit(options);
+  return unit.Run(stopRequested, waitMask);
+}
