@@ -77,6 +77,12 @@ QByteArray ReadWholeFile(const QString& path) {
 
 void ReplaceFile(const QString& path, const QByteArray& content) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-    throw FileError{path, "The file cannot be written: " + file.errorString()};
+  const auto fail = [&](const QString& reason) { throw FileError{path, "The file cannot be written: " + reason}; };
+  if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
+  // Qt 6.4 can take a write cut short (a full disk, a file size limit) for a
+  // whole one and commit it, so what reached the disk is measured before the
+  // old file is replaced.
+  if (file.write(content) != content.size() || !file.flush() || file.size() != content.size())
+    fail("the disk took only part of it (is it full?)");
+  if (!file.commit()) fail(file.errorString());
 }

@@ -14,6 +14,8 @@ ModalAnswerer::ModalAnswerer() {
 
 void ModalAnswerer::WhenModal(std::function<void(QWidget*)> handler) { handlers.append(std::move(handler)); }
 
+void ModalAnswerer::AnswerNextMessage(QMessageBox::StandardButton button) { answers.append(button); }
+
 QList<ModalAnswerer::Message> ModalAnswerer::TakeMessages() {
   QList<Message> taken;
   taken.swap(messages);
@@ -30,19 +32,22 @@ QString ModalAnswerer::Leftovers() {
   QStringList left = unexpected;
   for (const Message& m : messages) left << QString("message box \"%1\": %2").arg(m.title, m.text);
   if (!handlers.isEmpty()) left << QString("%1 expected modal window(s) never appeared").arg(handlers.size());
+  if (!answers.isEmpty()) left << QString("%1 answer(s) for message boxes never asked").arg(answers.size());
   unexpected.clear();
   messages.clear();
   handlers.clear();
+  answers.clear();
   return left.isEmpty() ? QString() : "Unexpected modal windows: " + left.join("; ");
 }
 
 void ModalAnswerer::Poll() {
   QWidget* modal = QApplication::activeModalWidget();
-  if (!modal || modal == lastHandled || !modal->isVisible()) return;
-  lastHandled = modal;
+  // A new box may reuse the address of the last one, so the mark goes on the object.
+  if (!modal || !modal->isVisible() || modal->property("answeredByTest").toBool()) return;
+  modal->setProperty("answeredByTest", true);
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     messages.append({box->windowTitle(), box->text(), box->icon()});
-    QAbstractButton* button = box->defaultButton();
+    QAbstractButton* button = answers.isEmpty() ? box->defaultButton() : box->button(answers.takeFirst());
     if (!button) button = box->escapeButton();
     if (button)
       button->click();

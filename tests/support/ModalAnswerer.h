@@ -6,11 +6,11 @@
 #include <functional>
 
 // Answers the modal windows a test provokes, so that no exec() can hang a
-// headless run. Message boxes are closed with their default button and
-// recorded; every recorded box must be taken by the test (TakeMessages) or
-// AssertNothingLeft fails. Other modal windows go to the handlers queued with
-// WhenModal, in order; one that nobody asked for is rejected and recorded as
-// unexpected.
+// headless run. Message boxes are closed with their default button (or the
+// one given to AnswerNextMessage) and recorded; every recorded box must be
+// taken by the test (TakeMessages) or AssertNothingLeft fails. Other modal
+// windows go to the handlers queued with WhenModal, in order; one that nobody
+// asked for is rejected and recorded as unexpected.
 class ModalAnswerer : public QObject {
 public:
   struct Message {
@@ -23,6 +23,8 @@ public:
   ModalAnswerer();
 
   void WhenModal(std::function<void(QWidget*)> handler);
+  // The button the next message box is closed with, instead of its default.
+  void AnswerNextMessage(QMessageBox::StandardButton button);
   QList<Message> TakeMessages();
   // Waits in the event loop until n messages have been recorded or ms pass.
   bool WaitForMessages(int n, int ms = 5000);
@@ -36,9 +38,9 @@ private:
 
   QTimer poller;
   QList<std::function<void(QWidget*)>> handlers;
+  QList<QMessageBox::StandardButton> answers;
   QList<Message> messages;
   QStringList unexpected;
-  QWidget* lastHandled = nullptr;
 };
 
 char* toString(const ModalAnswerer::Message& m);
