@@ -138,10 +138,9 @@ bool Unit::Sleep(const sigset_t& waitMask) {
   timespec timeout{};
   if (until) {
     const TimePoint now = Clock::now();
-    // Never shorter than a millisecond: paced bytes then move a few at a
-    // time instead of waking the unit for every one.
-    auto wait = std::max(*until - now, Clock::duration::zero());
-    if (wait > Clock::duration::zero()) wait = std::max<Clock::duration>(wait, Millis(1));
+    // Exact: a rounded-up wake would add its rounding to every paced
+    // exchange and make the line look slower than 57600 baud.
+    const auto wait = std::max(*until - now, Clock::duration::zero());
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
     timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
     timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
