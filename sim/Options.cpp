@@ -113,6 +113,7 @@ const std::vector<OptionRule>& Rules() {
        }},
       {"--stale", true, Number(&Options::stale, 0, 4000)},
       {"--baud", true, Number(&Options::baud, 50, 4000000)},
+      {"--with-parent", false, [](const std::string&, Options& o) { return o.withParent = true; }},
   };
   return rules;
 }
@@ -251,6 +252,9 @@ Faults (by default every answer goes out at once, whole):
                        byte: answers leave one byte at a time, frames are
                        taken from the port no faster (e.g. --baud 57600)
 
+  --with-parent        stop (as on SIGTERM) when the process that started the
+                       unit ends, so a test killed half-way leaves no unit
+                       behind
   --help               this text
 
 Exit status: 0 after a signal, 1 when the pty or a file fails, 2 on bad

@@ -30,6 +30,7 @@ struct Options {
   int chunkMs = 0;
   int stale = 0;
   long baud = 0;
+  bool withParent = false;
 
   bool help = false;
 };

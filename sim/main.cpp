@@ -3,6 +3,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,6 +15,7 @@ extern "C" void OnStopSignal(int) { stopRequested = 1; }
 }  // namespace
 
 int main(int argc, char** argv) {
+  const pid_t parent = ::getppid();
   sim::Options options;
   std::string error;
   if (!sim::ParseOptions(argc, argv, options, error)) {
@@ -36,6 +39,8 @@ int main(int argc, char** argv) {
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+  // A parent that is already gone by now sends no signal: look once.
+  if (options.withParent && (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)) return 0;
 
   sim::Unit unit(options);
   return unit.Run(stopRequested, waitMask);

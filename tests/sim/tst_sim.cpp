@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -88,6 +89,7 @@ private slots:
   void reopeningKeepsServing();
   void hangupThenReplug();
   void stopsCleanlyOnSignal();
+  void stopsWithItsParent();
 };
 
 void tst_sim::identify_data() {
@@ -369,6 +371,17 @@ void tst_sim::stopsCleanlyOnSignal() {
   QCOMPARE(sim.Stop(), 0);
   QVERIFY(!QFileInfo(sim.LinkPath()).isSymLink());
   QCOMPARE(sim.ChipImage().right(256), Pattern(256, 5));
+}
+
+void tst_sim::stopsWithItsParent() {
+  QTemporaryDir dir;
+  const QString link = dir.filePath("tty");
+  QProcess parent;
+  parent.start("sh", {"-c", R"("$0" --with-parent --link "$1" >/dev/null & sleep 0.5; test -L "$1")", QUORVEN_SIM_PATH,
+                      link});
+  QVERIFY(parent.waitForFinished(5000));
+  QCOMPARE(parent.exitCode(), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(link).isSymLink(), 3000);
 }
 
 QTEST_GUILESS_MAIN(tst_sim)

@@ -5,7 +5,8 @@
 
 SimUnit::SimUnit(const QStringList& options) {
   process.setProgram(QStringLiteral(QUORVEN_SIM_PATH));
-  process.setArguments(QStringList{"--link", LinkPath(), "--log", LogPath(), "--dump", DumpPath()} + options);
+  process.setArguments(QStringList{"--link", LinkPath(), "--log", LogPath(), "--dump", DumpPath(), "--with-parent"} +
+                       options);
   process.start();
   if (process.waitForStarted(5000)) WaitForPaths(1, 5000);
 }

@@ -8,7 +8,8 @@
 
 // The simulated programmer unit as a test sees it: started with the test's
 // options (see quorven-sim --help) plus a link, a frame log and a chip dump in
-// a fresh temporary folder, and stopped with SIGTERM when the object goes.
+// a fresh temporary folder, and stopped with SIGTERM when the object goes (or
+// when the test process dies).
 class SimUnit {
 public:
   explicit SimUnit(const QStringList& options = {});
