@@ -89,6 +89,7 @@ const std::vector<OptionRule>& Rules() {
          return true;
        }},
       {"--identify-len", true, Number(&Options::identifyLen, 0, 300)},
+      {"--long-erase-bytes", true, Number(&Options::longEraseBytes, 0, 3)},
       {"--w-error", true, Number(&Options::wErrorAddress, 0, MaxAddress)},
       {"--w-reply", true, Number(&Options::wReply, 0, 255)},
       {"--w-short", true, Number(&Options::wShort, 0, 1)},
@@ -201,8 +202,9 @@ Answers (reply lengths are those the program expects):
   E 00                 erases the chip (all 0xFF, lock cleared); 1 byte 'K'
   E p (p not 00)       erases likewise; answers 'K', then one more 'K' each
                        time the program has taken the previous one from the
-                       port (three in all), so a program that waits for up
-                       to two further single bytes finishes at once
+                       port (three in all, see --long-erase-bytes), so a
+                       program that waits for up to two further single bytes
+                       finishes at once
   L ...                locks the chip: reads still work, every W is refused
                        ('E' and its block address) until the next erase;
                        1 byte 'K'
@@ -227,6 +229,10 @@ Faults (by default every answer goes out at once, whole):
                        --delay-ms for that letter
   --identify-len N     the I answer has N bytes (the text cut short, or
                        padded with '#')
+  --long-erase-bytes N the E with a parameter is answered with N bytes (0..3,
+                       default 3). A program that takes only two of them
+                       leaves the third in the port, ahead of the next
+                       answer; 2 avoids that at the cost of its last wait.
   --w-error ADDR       the W whose block holds ADDR writes the bytes before
                        ADDR only and is answered 'E' and ADDR high, low
   --w-reply BYTE       every W is answered with this one byte (e.g. 0x58 for

@@ -18,6 +18,7 @@ struct Options {
   int delayMs = 0;
   std::map<char, int> letterDelayMs;
   int identifyLen = 12;
+  int longEraseBytes = 3;
   long wErrorAddress = -1;
   int wReply = -1;
   int wShort = -1;

@@ -56,10 +56,12 @@ Reply Protocol::ReadBlock(const std::vector<uint8_t>& params) const {
 Reply Protocol::Erase(const std::vector<uint8_t>& params) {
   chip.Erase();
   if (params.empty() || params[0] == 0) return Acknowledge();
-  // The long erase reports twice more; each report waits until the one before
-  // has been taken, so a reader that waits for them one at a time never sits
-  // out a time-out.
-  return Reply{Segment{{Ack}}, Segment{{Ack}, 0, true}, Segment{{Ack}, 0, true}};
+  // The long erase reports more than once; each report waits until the one
+  // before has been taken, so a reader that waits for them one at a time
+  // never sits out a time-out.
+  Reply reply;
+  for (int i = 0; i < options.longEraseBytes; ++i) reply.push_back(Segment{{Ack}, 0, i > 0});
+  return reply;
 }
 
 Reply Protocol::WriteBlock(const std::vector<uint8_t>& params) {

@@ -173,16 +173,19 @@ void tst_sim::readWriteEraseRoundTrip() {
 }
 
 void tst_sim::erase_data() {
+  QTest::addColumn<QStringList>("options");
   QTest::addColumn<QByteArray>("frame");
   QTest::addColumn<int>("pieces");
-  QTest::newRow("without parameter: one byte") << Hex("000000024500") << 1;
-  QTest::newRow("with parameter: three bytes, one at a time") << Hex("000000024508") << 3;
+  QTest::newRow("without parameter: one byte") << QStringList{} << Hex("000000024500") << 1;
+  QTest::newRow("with parameter: three bytes, one at a time") << QStringList{} << Hex("000000024508") << 3;
+  QTest::newRow("with parameter, two bytes") << QStringList{"--long-erase-bytes", "2"} << Hex("000000024508") << 2;
 }
 
 void tst_sim::erase() {
+  QFETCH(QStringList, options);
   QFETCH(QByteArray, frame);
   QFETCH(int, pieces);
-  SimUnit sim;
+  SimUnit sim(options);
   Port port(sim.DevicePath());
   QVERIFY(port.Open());
   port.Send(frame);
