@@ -7,9 +7,10 @@ class QTextDocument;
 // plain manual needs it: paragraphs and line breaks, tabs, bold, italic,
 // underline, font sizes and families, text colours, paragraph alignment and
 // indents, and the usual special characters. Hexadecimal escapes are read as
-// Windows-1252 whatever code page the file names. Tables, pictures, objects,
-// headers, footers and every other destination it does not render are left
-// out, along with all unknown control words.
+// Windows-1252 whatever code page the file names. Table rows come out as lines
+// of tab-separated cells. Pictures, objects, headers, footers and every other
+// destination it does not render are left out, and unknown control words are
+// ignored.
 //
 // Any input is safe: a damaged or truncated file shows the text that could be
 // read, and the time taken grows linearly with the input. A file that does not
