@@ -17,3 +17,6 @@ test: deps
 # FUZZ_SECONDS=600 make fuzz: how long each harness runs (default 180).
 fuzz: deps
 	@./scripts/fuzz.sh
+
+screenshots: deps
+	@./scripts/screenshots.sh

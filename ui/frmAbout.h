@@ -13,7 +13,12 @@ public:
   enum Mode { Splash, About };
   frmAbout(QWidget* owner, Mode mode);
 
+  QLabel* Label2;
+  QLabel* Label1;
   QLabel* lblVersion;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* Label5;
   QPushButton* cmdOk;
 
 private:
