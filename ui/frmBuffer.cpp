@@ -1,0 +1,250 @@
+#include "ui/frmBuffer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app/modFunc.h"
+#include "buffer/Buffer.h"
+#include "buffer/BufferView.h"
+#include "buffer/HexText.h"
+
+using namespace BufferView;
+using modFunc::Hex4;
+
+namespace {
+
+// The view text ends every line in CR LF; the text box holds one position
+// per line break and must never show the CR. These three functions are the
+// only translation between the two.
+QString BoxText(const QString& view) {
+  QString text = view;
+  text.replace("\r\n", "\n");
+  text.chop(1);
+  return text;
+}
+
+int BoxPosition(int p) {
+  const int line = p < FirstLine ? 0 : 1 + (p - FirstLine) / LineLength;
+  const int lineStart = line == 0 ? 0 : FirstLine + (line - 1) * LineLength;
+  const int crColumn = (line == 0 ? HeaderLength : LineLength) - 2;
+  return lineStart - line + std::min(p - lineStart, crColumn);
+}
+
+int ViewPosition(int boxPosition) {
+  const int boxFirstLine = FirstLine - 1;
+  const int line = boxPosition < boxFirstLine ? 0 : 1 + (boxPosition - boxFirstLine) / (LineLength - 1);
+  return boxPosition + line;
+}
+
+QFont ViewFont() {
+  QFont font("Courier");
+  font.setStyleHint(QFont::TypeWriter);
+  if (!QFontInfo(font).fixedPitch()) font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPointSizeF(9.75);
+  font.setBold(true);
+  return font;
+}
+
+// Room for the whole view as the text box lays it out, so that it never
+// needs to scroll by itself: the text box keeps one margin free above the
+// first line and the last line's height already holds the one below.
+QSize ViewBoxSize(const QPlainTextEdit* box) {
+  const QTextDocument* document = box->document();
+  const qreal margin = document->documentMargin();
+  qreal height = margin + 1;
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+    height += document->documentLayout()->blockBoundingRect(block).height();
+  const qreal width = QFontMetricsF(box->font()).horizontalAdvance(QString(LineLength - 2, '0')) + 2 * margin + 2;
+  const int frame = 2 * box->frameWidth();
+  return {int(std::ceil(width)) + frame, int(std::ceil(height)) + frame};
+}
+
+QLabel* ValueLabel() {
+  const QFont font = ViewFont();
+  auto* label = new QLabel("0000");
+  label->setFont(font);
+  label->setAlignment(Qt::AlignCenter);
+  label->setAutoFillBackground(true);
+  QPalette colours = label->palette();
+  colours.setColor(QPalette::Window, QColor(0, 0, 128));
+  colours.setColor(QPalette::WindowText, Qt::white);
+  label->setPalette(colours);
+  label->setFixedWidth(QFontMetrics(font).horizontalAdvance("00000") + 8);
+  return label;
+}
+
+int32_t SelectedSize() { return modFunc::SelectedDeviceInfo().Size; }
+
+}  // namespace
+
+frmBuffer::frmBuffer()
+    : txtBuffer(new QPlainTextEdit),
+      vsc(new QScrollBar(Qt::Vertical)),
+      Label1(new QLabel("Address:")),
+      lblAddress(ValueLabel()),
+      Label2(new QLabel("CheckSum:")),
+      lblCheckSum(ValueLabel()) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle("Buffer");
+  txtBuffer->setFont(ViewFont());
+  txtBuffer->setReadOnly(true);
+  txtBuffer->setUndoRedoEnabled(false);
+  txtBuffer->setLineWrapMode(QPlainTextEdit::NoWrap);
+  txtBuffer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  txtBuffer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  txtBuffer->setContextMenuPolicy(Qt::NoContextMenu);
+  txtBuffer->setTabChangesFocus(true);
+  txtBuffer->installEventFilter(this);
+  txtBuffer->viewport()->installEventFilter(this);
+  vsc->setSingleStep(1);
+  vsc->setPageStep(ViewLines);
+
+  auto* body = new QWidget;
+  auto* view = new QHBoxLayout;
+  view->setSpacing(0);
+  view->addWidget(txtBuffer);
+  view->addWidget(vsc);
+  auto* labels = new QHBoxLayout;
+  labels->addWidget(Label1);
+  labels->addWidget(lblAddress);
+  labels->addSpacing(24);
+  labels->addWidget(Label2);
+  labels->addWidget(lblCheckSum);
+  labels->addStretch();
+  auto* layout = new QVBoxLayout(body);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addLayout(view);
+  layout->addLayout(labels);
+  setWidget(body);
+  txtBuffer->setFocus();
+
+  Form_Load();
+  connect(vsc, &QScrollBar::valueChanged, this, &frmBuffer::vsc_Change);
+  // Sized from the text that Form_Load has just laid out.
+  txtBuffer->setFixedSize(ViewBoxSize(txtBuffer));
+  vsc->setFixedHeight(txtBuffer->height());
+}
+
+void frmBuffer::Form_Load() {
+  TopLine = 0;
+  vsc->setRange(0, ScrollMaximum(SelectedSize()));
+  UpdateBuffer();
+}
+
+void frmBuffer::UpdateBuffer() {
+  txtBuffer->setPlainText(BoxText(ViewText(TopLine)));
+  Caret = Home;
+  SelectCaret();
+  lblAddress->setText(Hex4(TopLine * 16));
+  modFunc::BufferCheckSum = modFunc::DeviceRangeCheckSum(SelectedSize());
+  lblCheckSum->setText(Hex4(modFunc::BufferCheckSum));
+}
+
+void frmBuffer::vsc_Change() {
+  TopLine = vsc->value();
+  UpdateBuffer();
+}
+
+void frmBuffer::txtBuffer_Click(int p) {
+  if (const std::optional<int> caret = ClickedCaret(p, {TopLine, Caret}, SelectedSize())) {
+    Caret = *caret;
+    ShowCaretAddress();
+  }
+  SelectCaret();
+}
+
+void frmBuffer::txtBuffer_DblClick() { SelectCaret(); }
+
+void frmBuffer::txtBuffer_KeyUp() { SelectCaret(); }
+
+void frmBuffer::txtBuffer_KeyDown(int key) {
+  const Place next = KeyDown({TopLine, Caret}, key, SelectedSize());
+  // Moving the scroll bar redraws the view through vsc_Change.
+  if (next.TopLine != TopLine) vsc->setValue(next.TopLine);
+  Caret = next.Caret;
+  SelectCaret();
+  ShowCaretAddress();
+}
+
+void frmBuffer::txtBuffer_KeyPress(QChar typed) {
+  const int remembered = Caret;
+  if (!EnterDigit(typed, {TopLine, Caret})) return;
+  UpdateBuffer();
+  Caret = remembered;
+  SelectCaret();
+  ShowCaretAddress();
+  txtBuffer_KeyDown(Qt::Key_Right);
+}
+
+void frmBuffer::SelectCaret() {
+  QTextCursor cursor(txtBuffer->document());
+  cursor.setPosition(BoxPosition(Caret));
+  cursor.setPosition(BoxPosition(Caret + 1), QTextCursor::KeepAnchor);
+  txtBuffer->setTextCursor(cursor);
+}
+
+void frmBuffer::ShowCaretAddress() { lblAddress->setText(Hex4(CaretAddress({TopLine, Caret}))); }
+
+int frmBuffer::PositionUnder(QPoint point) const {
+  // The text box reports the gap nearest to the point; the user clicked the
+  // character whose cell holds it.
+  QTextCursor cursor = txtBuffer->cursorForPosition(point);
+  if (cursor.positionInBlock() > 0 && txtBuffer->cursorRect(cursor).left() > point.x())
+    cursor.movePosition(QTextCursor::PreviousCharacter);
+  return ViewPosition(cursor.position());
+}
+
+bool frmBuffer::eventFilter(QObject* watched, QEvent* event) {
+  // The text box itself never sees a key or a click: its text changes only
+  // through UpdateBuffer and its selection is always the caret digit.
+  if (watched == txtBuffer) {
+    if (event->type() == QEvent::KeyPress) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
+      txtBuffer_KeyDown(key->key());
+      const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+      if (!command && !key->text().isEmpty()) txtBuffer_KeyPress(key->text().front());
+      return true;
+    }
+    if (event->type() == QEvent::KeyRelease) {
+      txtBuffer_KeyUp();
+      return true;
+    }
+  } else if (watched == txtBuffer->viewport()) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+          txtBuffer_Click(PositionUnder(mouse->position().toPoint()));
+        else
+          SelectCaret();
+        return true;
+      }
+      case QEvent::MouseButtonDblClick:
+        txtBuffer_DblClick();
+        return true;
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+        return true;
+      case QEvent::Wheel:
+        QCoreApplication::sendEvent(vsc, event);
+        return true;
+      default:
+        break;
+    }
+  }
+  return QMdiSubWindow::eventFilter(watched, event);
+}
