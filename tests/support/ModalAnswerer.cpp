@@ -56,8 +56,11 @@ void ModalAnswerer::Poll() {
     return;
   }
   if (!handlers.isEmpty()) {
+    // Run from the event loop, not from inside this poll: a handler whose
+    // click raises a message box would otherwise block the poller that has
+    // to answer it.
     auto handler = handlers.takeFirst();
-    handler(modal);
+    QTimer::singleShot(0, modal, [handler, modal] { handler(modal); });
     return;
   }
   unexpected << QString("window \"%1\" (%2)").arg(modal->windowTitle(), modal->metaObject()->className());
