@@ -1,5 +1,6 @@
 #include "ui/frmHelp.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -28,4 +29,6 @@ void frmHelp::Form_Load() {
     rtb->setPlainText("The help file could not be read.\n\n" + e.Message());
   }
   rtb->document()->setDocumentMargin(12);
+  // The reader leaves the cursor at the end, and the view would follow it.
+  rtb->moveCursor(QTextCursor::Start);
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSerialPortInfo>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -64,6 +65,7 @@ class ShellTest : public QObject {
       QCOMPARE(help->windowTitle(), QString("QUORVEN Help"));
       QVERIFY(help->isModal());
       QCOMPARE(help->rtb->geometry(), help->rect());
+      QCOMPARE(help->rtb->verticalScrollBar()->value(), 0);
       text = help->rtb->toPlainText();
     });
     return text;
@@ -164,6 +166,9 @@ private slots:
     QCOMPARE(HelpText(w).trimmed(), QString("First edition"));
     WriteHelp("{\\rtf1\\ansi Second edition\\par}");
     QCOMPARE(HelpText(w).trimmed(), QString("Second edition"));
+    // A guide longer than the window opens at its beginning.
+    WriteHelp("{\\rtf1\\ansi Top\\par " + QByteArray("More\\par ").repeated(300) + "}");
+    QVERIFY(HelpText(w).startsWith("Top"));
     QVERIFY(QFile::remove(scratch->filePath("quorven help.rtf")));
     const QString missing = HelpText(w);
     QVERIFY2(missing.contains("could not be read") && missing.contains(AppFile("quorven help.rtf")), qPrintable(missing));
