@@ -1,0 +1,130 @@
+// Read, Program and Verify of a 65,536-byte chip against the simulated unit
+// paced like a 57600-baud line. Each is printed as the ratio of its time to
+// the wire time of its bytes plus the pauses the operation must make: 1.00
+// means the program adds nothing of its own.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSerialPort>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/modFunc.h"
+#include "buffer/Buffer.h"
+#include "link/ParamTable.h"
+#include "link/Transport.h"
+#include "ops/DeviceOperations.h"
+#include "ops/FunctionView.h"
+
+using namespace modFunc;
+
+namespace {
+
+constexpr int Baud = 57600;
+constexpr int ChipBytes = 65536;
+constexpr int Blocks = ChipBytes / 256;
+
+// Only the pause timer; a failure is printed.
+class BenchView : public FunctionView {
+public:
+  BenchView() {
+    tmrWait.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tmrWait, &QTimer::timeout, [this] {
+      tmrWait.stop();
+      ops->tmrWait_Timer();
+    });
+  }
+  DeviceOperations* ops = nullptr;
+  bool failed = false;
+
+  void ShowMsg(int, const QString&) override {}
+  void DrawProgress(int) override {}
+  void ShowCommunicationError() override { failed = true; }
+  void ShowDeviceRefused(const QString&) override { failed = true; }
+  void CloseAndShowBuffer() override {}
+  void StartWaitTimer(int ms) override {
+    tmrWait.setInterval(ms);
+    tmrWait.start();
+  }
+
+private:
+  QTimer tmrWait;
+};
+
+struct Operation {
+  const char* name;
+  int index;
+  long long wireBytes;  // frames and replies, both directions
+  int pausesMs;
+  const char* success;
+};
+
+// Opening 'V' and 'S' (or 'T') with their one-byte replies, and EndSession.
+constexpr long long ReadOpening = (8 + 1) + (10 + 1);
+constexpr long long ProgramOpening = (8 + 1) + (12 + 1);
+constexpr long long Closing = (8 + 1) + (6 + 1);
+
+const Operation Operations[] = {
+    {"Read", 0, ReadOpening + Blocks * (10 + 260) + Closing, 200 + 200 + 500, "Reading ...   OK!"},
+    {"Program", 3, ProgramOpening + Blocks * ((261 + 1) + (12 + 1)) + Closing, 500 + 200 + 500,
+     "Programming ...   OK!"},
+    {"Verify", 4, ReadOpening + Blocks * (10 + 260) + Closing, 200 + 200 + 500, "Verifying ...   OK!"},
+};
+
+// The unit without a chip dump: writing one after every 'W' would be the
+// unit's time, not the program's.
+QString StartUnit(QProcess& unit) {
+  unit.start(QUORVEN_SIM_PATH, {"--baud", QString::number(Baud), "--size", QString::number(ChipBytes)});
+  if (!unit.waitForStarted(5000)) return {};
+  while (!unit.canReadLine() && unit.waitForReadyRead(5000)) {
+  }
+  return QString::fromLocal8Bit(unit.readLine()).trimmed();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QProcess unit;
+  const QString device = StartUnit(unit);
+  if (device.isEmpty()) {
+    std::fprintf(stderr, "the simulated unit did not start: %s\n", unit.readAllStandardError().constData());
+    return 1;
+  }
+  QSerialPort cm;
+  QTimer totmr;
+  AttachLink(&cm, &totmr);
+  ConfigurePort();
+  cm.setPortName(device);
+  if (!cm.open(QIODevice::ReadWrite)) {
+    std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(device), qPrintable(cm.errorString()));
+    return 1;
+  }
+  InitParamTable();
+  Devices[1] = {"27C512", "", "", 1, ChipBytes, 0, 0, 0};
+  SelectedDevice = 1;
+
+  BenchView view;
+  DeviceOperations ops(view);
+  view.ops = &ops;
+  int status = 0;
+  for (const Operation& op : Operations) {
+    if (op.index == 3)
+      for (int a = 0; a < ChipBytes; ++a) Buffer[a] = uint8_t(a * 7 + a / 256);
+    QElapsedTimer clock;
+    clock.start();
+    ops.Run(op.index);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double wire = op.wireBytes * 10.0 / Baud;
+    const double pauses = op.pausesMs / 1000.0;
+    const bool ok = !view.failed && ops.MsgText(0) == op.success;
+    const QByteArray verdict = ok ? QByteArray() : "  FAILED: " + ops.MsgText(0).toLatin1();
+    std::printf("%-8s %d bytes: %.3f s; wire %.3f s + pauses %.3f s; ratio %.3f%s\n", op.name, ChipBytes, seconds,
+                wire, pauses, seconds / (wire + pauses), verdict.constData());
+    if (!ok) status = 1;
+  }
+  cm.close();
+  unit.terminate();
+  unit.waitForFinished(3000);
+  return status;
+}

@@ -1,0 +1,93 @@
+// Read, Blank check and Verify: the same opening and the same block reads,
+// each doing its own thing with the blocks.
+#include "app/modFunc.h"
+#include "buffer/Buffer.h"
+#include "buffer/HexText.h"
+#include "link/Frames.h"
+#include "link/Transport.h"
+#include "ops/DeviceOperations.h"
+#include "ops/FunctionView.h"
+#include "ops/ProgressMath.h"
+
+using namespace modFunc;
+
+namespace {
+
+constexpr int BlockBytes = 256;
+// Four leading bytes, then the block.
+constexpr int BlockReplyLength = 4 + BlockBytes;
+
+}  // namespace
+
+bool DeviceOperations::ScanChip(const QString& startText, const std::function<bool(int block)>& takeBlock) {
+  TakeRow();
+  SessionExchange('V', {P(15), P(16), P(17)});
+  Pause(200);
+  SessionS(10, 11);
+  Pause(200);
+  SetMsg(startText);
+
+  const int32_t size = SelectedDeviceInfo().Size;
+  const int blocks = size / BlockBytes;
+  const int64_t divisor = RoundHalfEven(size, BlockBytes);
+  for (int i = 0; i < blocks; ++i) {
+    if (!ReadBlock(i) || !takeBlock(i)) return false;
+    Progress = int16_t(i * 100 / divisor);
+    ShowProgress();
+  }
+  Progress = 100;
+  ShowProgress();
+  AppendMsg("   OK!");
+  return true;
+}
+
+bool DeviceOperations::ReadBlock(int block) {
+  TxFrame = Frame('R', {uint8_t(block), 0, uint8_t(block), 0xFF, P(92)});
+  SendFrame();
+  ReplyLength = BlockReplyLength;
+  WaitReply();
+  if (TimedOut) {
+    CommunicationFailure();
+    return false;
+  }
+  ReadReply();
+  // The wait saw the whole reply waiting; should the read still come up
+  // short, the block is not there either.
+  if (RxBytes.size() < BlockReplyLength) {
+    CommunicationFailure();
+    return false;
+  }
+  return true;
+}
+
+void DeviceOperations::ReadDevice() {
+  const bool completed = ScanChip("Reading ...", [](int block) {
+    const int first = block * BlockBytes;
+    for (int j = 0; j < BlockBytes; ++j) Buffer[first + j] = uint8_t(RxBytes[j + 4]);
+    return true;
+  });
+  if (completed) view.CloseAndShowBuffer();
+}
+
+bool DeviceOperations::BlockMatches(int block, const QString& errorText,
+                                    const std::function<uint8_t(int address)>& expected) {
+  const int first = block * BlockBytes;
+  for (int j = 0; j < BlockBytes; ++j) {
+    if (uint8_t(RxBytes[j + 4]) != expected(first + j)) {
+      SetMsg(errorText + Hex4(first + j));
+      OpFailed = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+void DeviceOperations::BlankCheck() {
+  ScanChip("Blank Checking ...",
+           [this](int block) { return BlockMatches(block, "Blank Error at ", [](int) { return uint8_t(0xFF); }); });
+}
+
+void DeviceOperations::VerifyDevice() {
+  ScanChip("Verifying ...",
+           [this](int block) { return BlockMatches(block, "Verify Error at ", [](int a) { return Buffer[a]; }); });
+}

@@ -1,0 +1,80 @@
+// Erase and Lock: the operations that send no data and judge no reply.
+#include "app/modFunc.h"
+#include "link/Transport.h"
+#include "ops/DeviceOperations.h"
+
+using namespace modFunc;
+
+void DeviceOperations::EraseDevice() {
+  TakeRow();
+  const int algorithm = SelectedDeviceInfo().Algorithm;
+  if (algorithm < 20)
+    EraseVariantA();
+  else if (algorithm >= 30 && algorithm <= 39)
+    EraseVariantB();
+  else
+    SetMsg("Function not supported!");
+}
+
+void DeviceOperations::EraseVariantA() {
+  SessionExchange('V', {P(60), P(61), P(62)});
+  Pause(200);
+  SessionS(55, 56);
+  Pause(200);
+  SetMsg("Erasing ...");
+  for (int pass = 0; pass < 2; ++pass) {
+    SessionExchange('E', {0});
+    Pause(200);
+  }
+  AppendMsg("OK");
+  Progress = 100;
+  ShowProgress();
+}
+
+void DeviceOperations::EraseVariantB() {
+  SessionS(55, 56);
+  Pause(200);
+  SessionExchange('E', {P(92)});
+  SetMsg("Erasing ...");
+  // The programmer signals its progress with up to two further bytes. The
+  // second is left in the port for the closing exchange to take.
+  ReplyLength = 1;
+  WaitReply();
+  ReadReply();
+  ReplyLength = 1;
+  WaitReply();
+  AppendMsg("OK");
+  Progress = 100;
+  ShowProgress();
+}
+
+void DeviceOperations::LockDevice() {
+  TakeRow();
+  if (SelectedDeviceInfo().Algorithm >= 20) {
+    SetMsg("Function not supported!");
+    return;
+  }
+  SetMsg("Locking ...");
+  SessionExchange('V', {P(24), P(25), P(26)});
+  Pause(500);
+
+  struct LockPass {
+    int sColumnA, sColumnB, lColumnA, lColumnB;
+    int16_t progress;
+  };
+  constexpr LockPass passes[] = {{19, 20, 21, 22, 33}, {28, 29, 30, 31, 66}, {37, 38, 39, 40, 100}};
+  for (const LockPass& pass : passes) {
+    SessionS(pass.sColumnA, pass.sColumnB);
+    Pause(100);
+    SessionExchange('L', {P(pass.lColumnA), P(pass.lColumnB)});
+    Pause(100);
+    // The last pass shows its 100 after the closing message.
+    if (pass.progress < 100) {
+      Progress = pass.progress;
+      ShowProgress();
+    }
+  }
+  AppendMsg("   OK!");
+  Progress = 100;
+  ShowProgress();
+}

@@ -1,0 +1,77 @@
+#include "app/modFunc.h"
+#include "buffer/Buffer.h"
+#include "buffer/HexText.h"
+#include "link/Frames.h"
+#include "link/Transport.h"
+#include "ops/DeviceOperations.h"
+#include "ops/ProgressMath.h"
+
+using namespace modFunc;
+
+void DeviceOperations::ProgramDevice() {
+  TakeRow();
+  const DeviceInfo& device = SelectedDeviceInfo();
+  const int algorithm = device.Algorithm;
+  SessionExchange('V', {P(6), P(7), P(8)});
+  Pause(500);
+  if (algorithm >= 40) return;
+
+  if (algorithm < 20)
+    SessionExchange('T', {P(94), P(90), P(91), P(1), P(2), P(10), P(11)});
+  else
+    SessionS(10, 11);
+  Pause(200);
+  SetMsg("Programming ...");
+
+  const bool pageScheme = algorithm >= 20 && algorithm <= 29;
+  const int blockBytes = pageScheme ? device.PageSize : 256;
+  const uint8_t writeLast = pageScheme ? uint8_t(device.PageSize) : P(93);
+  const int32_t size = device.Size;
+  // A size of half a block or less rounds the block count to 0 while the
+  // last block index still names block 0 (or none).
+  const int64_t lastBlock = RoundHalfEven(size - blockBytes, blockBytes);
+  const int64_t blockCount = RoundHalfEven(size, blockBytes);
+  for (int64_t k = 0; k <= lastBlock; ++k) {
+    Progress = int16_t(blockCount > 0 ? k * 100 / blockCount : 0);
+    ShowProgress();
+    const int first = int(k * blockBytes);
+    const uint8_t high = uint8_t(first / 256), low = uint8_t(first % 256);
+
+    Exchange(Frame('D', QByteArray(reinterpret_cast<const char*>(&Buffer[first]), blockBytes)), 1);
+    if (TimedOut) {
+      CommunicationFailure();
+      return;
+    }
+    Exchange(Frame('W', {high, low, high, uint8_t(low + blockBytes - 1), P(92), P(5), writeLast}), 1);
+    // Without a status byte there is nothing to judge the write by: the
+    // link has failed as surely as after a missing 'D' reply.
+    if (RxBytes.isEmpty()) {
+      CommunicationFailure();
+      return;
+    }
+    const char status = RxBytes[0];
+    if (status == 'N') continue;
+    if (status == 'E')
+      SetMsg("Program Error at " + ProgramErrorAddress());
+    else
+      AppendMsg("   Device Fault!");
+    OpFailed = true;
+    return;
+  }
+  Progress = 100;
+  ShowProgress();
+  AppendMsg("   OK!");
+}
+
+QString DeviceOperations::ProgramErrorAddress() {
+  ReplyLength = 2;
+  WaitReply();
+  const QByteArray first = RxText;
+  ReadReply();
+  RxText.prepend(first);
+  RxBytes = RxText;
+  // An address byte that never came shows as "??".
+  QString address;
+  for (int i = 1; i <= 2; ++i) address += RxBytes.size() > i ? Hex2(uint8_t(RxBytes[i])) : QString("??");
+  return address;
+}

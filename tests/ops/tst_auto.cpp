@@ -1,0 +1,108 @@
+#include <QtTest/QtTest>
+
+#include "app/modFunc.h"
+#include "buffer/Buffer.h"
+#include "tests/ops/FunctionRig.h"
+
+using namespace modFunc;
+
+namespace {
+
+const QList<QByteArray> BlankOpening{Hex("0000000456050032"), Hex("0000000653 01A03FF8C0")};
+const QList<QByteArray> EraseCode1{Hex("0000000456 0C0032"), Hex("0000000653 01A03FF900"), Hex("000000024500"),
+                                   Hex("000000024500")};
+
+void SetSequence(const QList<int>& steps) {
+  AutoCount = int16_t(steps.size());
+  for (int k = 0; k < steps.size(); ++k) AutoSteps[k + 1] = int16_t(steps[k]);
+}
+
+}  // namespace
+
+// Auto: each step on its own line with its own session, stopping after a
+// data failure only.
+class AutoTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void failingBlankStepStopsTheSequence() {
+    // Erase, Blank, Program, Verify on a chip that stays non-blank; code 4
+    // erases once in a sequence.
+    SetSequence({1, 2, 3, 4});
+    FunctionRig rig({"AT89S8253", "", "", 4, 1024, 0, 0, 0}, {"--stuck", "0x10=0x00"});
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.Run(6);
+
+    const QList<QByteArray> erase{Hex("0000000456 0C0041"), Hex("0000000653 018027F908"), Hex("000000024500"),
+                                  Hex("000000024500")};
+    const QList<QByteArray> blank{Hex("0000000456050032"), Hex("0000000653 0180 27F8C0"), ReadFrame(0, 0x04)};
+    QUORVEN_COMPARE_FRAMES(rig.Frames(), erase + EndSessionFrames() + blank + EndSessionFrames());
+    QCOMPARE(rig.window->Lines(), (QStringList{"Erasing ...OK", "Blank Error at 0010", "", "", "", ""}));
+    QVERIFY(rig.window->Ops().OpFailed);
+    QVERIFY(rig.window->cmdRun->isEnabled() && rig.window->cmdClose->isEnabled());
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+
+  void eightStepsShareTheLastLine() {
+    Buffer.fill(0xFF);
+    // Blank, Verify in turn, then an Erase, a run that stays apart on line 5.
+    SetSequence({2, 4, 2, 4, 2, 4, 2, 1});
+    FunctionRig rig({"chip", "", "", 1, 256, 0, 0, 0});
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.Run(6);
+
+    const QString blank = "Blank Checking ...   OK!", verify = "Verifying ...   OK!";
+    QCOMPARE(rig.window->Lines(), (QStringList{blank, verify, blank, verify, blank, "Erasing ...OK"}));
+    QStringList onLastLine = rig.window->MsgsShown.filter(QRegularExpression("^5:"));
+    QCOMPARE(onLastLine, (QStringList{"5:Verifying ...", "5:" + verify, "5:Blank Checking ...", "5:" + blank,
+                                      "5:Erasing ...", "5:Erasing ...OK"}));
+    QList<QByteArray> expected;
+    for (int step = 0; step < 7; ++step) expected += BlankOpening + QList<QByteArray>{ReadFrame(0, 0x08)} + EndSessionFrames();
+    QUORVEN_COMPARE_FRAMES(rig.Frames(), expected + EraseCode1 + EndSessionFrames());
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+
+  void sequencesThatRunOn_data() {
+    QTest::addColumn<QList<int>>("steps");
+    QTest::addColumn<QStringList>("simOptions");
+    QTest::addColumn<QList<QByteArray>>("frames");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("messages");
+    const QList<QByteArray> end = EndSessionFrames();
+    QTest::newRow("empty: sends nothing") << QList<int>{} << QStringList{} << QList<QByteArray>{}
+                                          << QStringList{"", "", "", "", "", ""} << 0;
+    // Every 'R' goes unanswered; each step still closes its session.
+    QTest::newRow("communication failures do not stop it")
+        << QList<int>{4, 2} << QStringList{"--silent-to", "R"}
+        << (BlankOpening + QList<QByteArray>{ReadFrame(0, 0x08)} + end + BlankOpening +
+            QList<QByteArray>{ReadFrame(0, 0x08)} + end)
+        << QStringList{"Verifying ...   Device Fault!", "Blank Checking ...   Device Fault!", "", "", "", ""} << 2;
+    QTest::newRow("an unknown code takes its line")
+        << QList<int>{9, 2} << QStringList{}
+        << (end + BlankOpening + QList<QByteArray>{ReadFrame(0, 0x08)} + end)
+        << QStringList{"", "Blank Checking ...   OK!", "", "", "", ""} << 0;
+  }
+  void sequencesThatRunOn() {
+    QFETCH(QList<int>, steps);
+    QFETCH(QStringList, simOptions);
+    QFETCH(QList<QByteArray>, frames);
+    QFETCH(QStringList, lines);
+    QFETCH(int, messages);
+    Buffer.fill(0xFF);
+    SetSequence(steps);
+    FunctionRig rig({"chip", "", "", 1, 256, 0, 0, 0}, simOptions);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    for (QLabel* line : rig.window->lblMsg) line->setText("left over");
+    rig.Run(6);
+
+    QUORVEN_COMPARE_FRAMES(rig.Frames(), frames);
+    QCOMPARE(rig.window->Lines(), lines);
+    QCOMPARE(rig.answerer.TakeMessages().size(), messages);
+    QVERIFY(!rig.window->Ops().OpFailed);
+    QVERIFY(rig.window->cmdRun->isEnabled() && rig.window->cmdClose->isEnabled());
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+};
+
+QTEST_MAIN(AutoTest)
+#include "tst_auto.moc"

@@ -1,0 +1,185 @@
+#include <QFrame>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPointer>
+#include <QtTest/QtTest>
+
+#include "app/modFunc.h"
+#include "buffer/Buffer.h"
+#include "ops/ProgressMath.h"
+#include "tests/ops/FunctionRig.h"
+
+using namespace modFunc;
+
+Q_DECLARE_METATYPE(DeviceInfo)
+
+// The function window itself: what it shows when it opens, its progress
+// bar, the refusal of a device outside the design, and its behaviour while a
+// run is in progress, also after a Read has closed it.
+class FunctionWindowTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void opens_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("8192 bytes, connected") << 8192 << true << "2000";
+    QTest::newRow("65536 bytes, no programmer") << 65536 << false << "10000";
+    QTest::newRow("15 bytes") << 15 << true << "000F";
+  }
+  void opens() {
+    QFETCH(int, size);
+    QFETCH(bool, connected);
+    QFETCH(QString, end);
+    Devices[1] = {"chip", "", "", 1, size, 0, 0, 0};
+    SelectedDevice = 1;
+    Connected = connected;
+    frmFunction window(nullptr);
+    window.show();
+    QStringList items;
+    for (int i = 0; i < window.listFunction->count(); ++i) items << window.listFunction->item(i)->text();
+    QCOMPARE(items, (QStringList{"Read", "Erase", "Blank", "Program", "Verify", "Lock", "Auto"}));
+    QCOMPARE(window.listFunction->currentRow(), 0);
+    QCOMPARE((QStringList{window.txtChipStart->text(), window.txtChipEnd->text(), window.txtBufferStart->text(),
+                          window.txtBufferEnd->text()}),
+             (QStringList{"0000", end, "0000", end}));
+    QCOMPARE(window.windowTitle(), QString("Function"));
+    QCOMPARE(window.lblProgress->text(), QString("0%"));
+    QCOMPARE(window.shpProgress->width(), 0);
+    QCOMPARE(window.cmdRun->isEnabled(), connected);
+    QVERIFY(window.cmdRun->isDefault());
+    window.cmdClose->click();
+    QVERIFY(!window.isVisible());
+    Connected = false;
+  }
+
+  void progressBar() {
+    QCOMPARE(ProgressBarWidth(50, 3015), 1507.5f);
+    frmFunction window(nullptr);
+    window.DrawProgress(45);
+    QCOMPARE(window.lblProgress->text(), QString("45%"));
+    window.DrawProgress(100);
+    QCOMPARE(window.shpProgress->geometry(), QRect(QPoint(0, 0), window.shpBG->size()));
+  }
+
+  void roundsHalvesToEven_data() {
+    QTest::addColumn<int>("numerator");
+    QTest::addColumn<int>("rounded");
+    QTest::newRow("384 / 256") << 384 << 2;
+    QTest::newRow("640 / 256") << 640 << 2;
+    QTest::newRow("896 / 256") << 896 << 4;
+    QTest::newRow("128 / 256") << 128 << 0;
+    QTest::newRow("-128 / 256") << -128 << 0;
+    QTest::newRow("-156 / 256") << -156 << -1;
+    QTest::newRow("-384 / 256") << -384 << -2;
+  }
+  void roundsHalvesToEven() {
+    QFETCH(int, numerator);
+    QFETCH(int, rounded);
+    QCOMPARE(RoundHalfEven(numerator, 256), int64_t(rounded));
+  }
+
+  void refusesDeviceOutsideTheDesign_data() {
+    QTest::addColumn<DeviceInfo>("device");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("code 60, Read") << DeviceInfo{"X60", "", "", 60, 8192, 0, 0, 0} << 0 << "algorithm code 60";
+    QTest::newRow("size 70000, Program") << DeviceInfo{"BIG", "", "", 1, 70000, 0, 0, 0} << 3 << "size 70000";
+    QTest::newRow("page size 3, Program") << DeviceInfo{"PG3", "", "", 21, 8192, 3, 0, 0} << 3 << "page size 3";
+    QTest::newRow("code -1, Auto") << DeviceInfo{"NEG", "", "", -1, 8192, 0, 0, 0} << 6 << "algorithm code -1";
+  }
+  void refusesDeviceOutsideTheDesign() {
+    QFETCH(DeviceInfo, device);
+    QFETCH(int, index);
+    QFETCH(QString, says);
+    AutoCount = 1;
+    AutoSteps[1] = 2;
+    FunctionRig rig(device);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    for (QLabel* line : rig.window->lblMsg) line->setText("left over");
+    rig.window->DrawProgress(50);
+    rig.Run(index);
+
+    QVERIFY2(rig.Frames().isEmpty(), qPrintable(Listing(rig.Frames())));
+    const auto messages = rig.answerer.TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].title, QString("Device Not Supported"));
+    QCOMPARE(messages[0].icon, QMessageBox::Critical);
+    QVERIFY2(messages[0].text.contains("\"" + device.Name + "\"") && messages[0].text.contains(says),
+             qPrintable(messages[0].text));
+    QCOMPARE(rig.window->Lines(), QStringList(6, QString()));
+    QCOMPARE(rig.window->lblProgress->text(), QString("0%"));
+    QCOMPARE(rig.window->shpProgress->width(), 0);
+    QVERIFY(rig.window->cmdRun->isEnabled() && rig.window->cmdClose->isEnabled());
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+
+  void closeBoxAndEscDoNothingDuringARun() {
+    FunctionRig rig({"27C64", "", "", 1, 8192, 0, 0, 0});
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    bool triedMidRun = false, buttonsDisabled = false, visibleAfterTries = false;
+    QTimer::singleShot(300, rig.window.get(), [&] {
+      triedMidRun = rig.window->Running();
+      buttonsDisabled = !rig.window->cmdRun->isEnabled() && !rig.window->cmdClose->isEnabled();
+      rig.window->close();
+      QTest::keyClick(rig.window.get(), Qt::Key_Escape);
+      rig.window->cmdClose->click();
+      visibleAfterTries = rig.window->isVisible();
+    });
+    rig.Run(1);
+    QVERIFY(triedMidRun && buttonsDisabled);
+    QVERIFY(visibleAfterTries);
+    QCOMPARE(rig.Frames().size(), 6);
+    QTest::keyClick(rig.window.get(), Qt::Key_Escape);
+    QVERIFY2(!rig.window->isVisible(), "Esc closes the window once the run is over");
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+
+  void readClosesTheWindowAndTheRunGoesOn() {
+    const QByteArray chip = ChipPattern(1024);
+    Buffer.fill(0);
+    AutoCount = 2;
+    AutoSteps[1] = 0;
+    AutoSteps[2] = 4;
+    FunctionRig rig({"27C08", "", "", 1, 1024, 0, 0, 0}, {}, chip);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.window.reset();
+
+    QPointer<frmFunction> window;
+    rig.answerer.WhenModal([&](QWidget* modal) {
+      window = qobject_cast<frmFunction*>(modal);
+      if (!window) return;
+      window->listFunction->setCurrentRow(6);
+      // From the window's own event loop, as a click would come.
+      QTimer::singleShot(0, window->cmdRun, &QPushButton::click);
+    });
+    bool ranClosed = false, menusBlocked = false, editorBlocked = false;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, [&] {
+      if (!window || !window->Running() || window->isVisible() || ranClosed) return;
+      ranClosed = true;
+      menusBlocked = !rig.main->menuBar()->isEnabled();
+      editorBlocked = !rig.main->mdiArea()->isEnabled();
+    });
+    probe.start(5);
+    rig.main->DeviceFunction_Click();
+    probe.stop();
+
+    QVERIFY2(!window, "the window is gone once its command has returned");
+    QVERIFY2(ranClosed, "the steps after the Read ran with the window closed");
+    QVERIFY(menusBlocked && editorBlocked);
+    QVERIFY(rig.main->menuBar()->isEnabled() && rig.main->mdiArea()->isEnabled());
+    QVERIFY(rig.main->BufferEditor());
+    const QList<QByteArray> opening{Hex("0000000456050032"), Hex("0000000653 01A03FF8C0")};
+    QList<QByteArray> scan = opening;
+    for (int i = 0; i < 4; ++i) scan << ReadFrame(i, 0x08);
+    QUORVEN_COMPARE_FRAMES(rig.Frames(), scan + EndSessionFrames() + scan + EndSessionFrames());
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(Buffer.data()), 1024), chip);
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+};
+
+QTEST_MAIN(FunctionWindowTest)
+#include "tst_function_window.moc"

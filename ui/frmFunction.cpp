@@ -1,0 +1,193 @@
+#include "ui/frmFunction.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/modFunc.h"
+#include "buffer/HexText.h"
+#include "ops/ProgressMath.h"
+#include "ui/MsgBox.h"
+#include "ui/mdiMain.h"
+
+using namespace modFunc;
+
+namespace {
+
+constexpr int ProgressBarWidthPixels = 300;
+constexpr int ProgressBarHeightPixels = 18;
+
+QLineEdit* RangeBox(QWidget* owner) {
+  // Nothing reads the range: every operation covers the whole chip.
+  auto* box = new QLineEdit(owner);
+  box->setReadOnly(true);
+  box->setMaximumWidth(box->fontMetrics().horizontalAdvance("0000000") + 12);
+  return box;
+}
+
+}  // namespace
+
+frmFunction::frmFunction(QWidget* owner)
+    : QDialog(owner),
+      listFunction(new QListWidget(this)),
+      Label1(new QLabel("Chip Start", this)),
+      txtChipStart(RangeBox(this)),
+      Label2(new QLabel("Chip End", this)),
+      txtChipEnd(RangeBox(this)),
+      Label3(new QLabel("Buffer Start", this)),
+      txtBufferStart(RangeBox(this)),
+      Label4(new QLabel("Buffer End", this)),
+      txtBufferEnd(RangeBox(this)),
+      Frame1(new QGroupBox("Message:", this)),
+      shpBG(new QFrame(this)),
+      shpProgress(new QFrame(shpBG)),
+      lblProgress(new QLabel("0%", this)),
+      cmdRun(new QPushButton("Run", this)),
+      cmdClose(new QPushButton("Close", this)),
+      tmrWait(new QTimer(this)),
+      ops(*this) {
+  setWindowTitle("Function");
+
+  auto* range = new QGridLayout;
+  const std::array<std::pair<QLabel*, QLineEdit*>, 4> rows{
+      {{Label1, txtChipStart}, {Label2, txtChipEnd}, {Label3, txtBufferStart}, {Label4, txtBufferEnd}}};
+  for (int i = 0; i < int(rows.size()); ++i) {
+    range->addWidget(rows[i].first, i, 0);
+    range->addWidget(rows[i].second, i, 1);
+  }
+  range->setRowStretch(int(rows.size()), 1);
+  auto* top = new QHBoxLayout;
+  top->addWidget(listFunction, 1);
+  top->addLayout(range);
+
+  auto* messages = new QVBoxLayout(Frame1);
+  for (int i = 0; i < int(lblMsg.size()); ++i) {
+    lblMsg[i] = new QLabel(Frame1);
+    lblMsg[i]->setMinimumWidth(ProgressBarWidthPixels);
+    messages->addWidget(lblMsg[i]);
+  }
+
+  shpBG->setFixedSize(ProgressBarWidthPixels, ProgressBarHeightPixels);
+  shpBG->setStyleSheet("background-color: white; border: 1px solid gray;");
+  shpProgress->setStyleSheet("background-color: navy; border: none;");
+  lblProgress->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  lblProgress->setMinimumWidth(lblProgress->fontMetrics().horizontalAdvance("100%"));
+  auto* bar = new QHBoxLayout;
+  bar->addWidget(shpBG);
+  bar->addWidget(lblProgress);
+  bar->addStretch();
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(cmdRun);
+  buttons->addWidget(cmdClose);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(Frame1);
+  layout->addLayout(bar);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  cmdRun->setDefault(true);
+  // A coarse timer may tick a little early; a pause lasts at least its time.
+  tmrWait->setTimerType(Qt::PreciseTimer);
+  connect(cmdRun, &QPushButton::clicked, this, &frmFunction::cmdRun_Click);
+  connect(cmdClose, &QPushButton::clicked, this, &frmFunction::cmdClose_Click);
+  connect(tmrWait, &QTimer::timeout, this, &frmFunction::tmrWait_Timer);
+  Form_Load();
+  // Every entry in view, without a scroll bar.
+  listFunction->setFixedHeight(listFunction->sizeHintForRow(0) * listFunction->count() +
+                               2 * listFunction->frameWidth());
+}
+
+void frmFunction::Form_Load() {
+  listFunction->addItems({"Read", "Erase", "Blank", "Program", "Verify", "Lock", "Auto"});
+  listFunction->setCurrentRow(0);
+  ops.Progress = 0;
+  shpProgress->setGeometry(0, 0, 0, shpBG->height());
+  const QString end = Hex4(SelectedDeviceInfo().Size);
+  txtChipStart->setText("0000");
+  txtChipEnd->setText(end);
+  txtBufferStart->setText("0000");
+  txtBufferEnd->setText(end);
+  cmdRun->setEnabled(Connected);
+}
+
+void frmFunction::cmdRun_Click() {
+  running = true;
+  cmdRun->setEnabled(false);
+  cmdClose->setEnabled(false);
+  const QList<QListWidgetItem*> selected = listFunction->selectedItems();
+  ops.Run(selected.isEmpty() ? -1 : listFunction->row(selected.first()));
+  cmdRun->setEnabled(true);
+  cmdClose->setEnabled(true);
+  running = false;
+  BlockMainWindow(false);
+}
+
+void frmFunction::cmdClose_Click() { QDialog::reject(); }
+
+void frmFunction::reject() {
+  if (!running) QDialog::reject();
+}
+
+void frmFunction::closeEvent(QCloseEvent* event) {
+  if (running)
+    event->ignore();
+  else
+    QDialog::closeEvent(event);
+}
+
+void frmFunction::tmrWait_Timer() {
+  tmrWait->stop();
+  ops.tmrWait_Timer();
+}
+
+void frmFunction::StartWaitTimer(int ms) {
+  tmrWait->setInterval(ms);
+  tmrWait->start();
+}
+
+void frmFunction::ShowMsg(int line, const QString& text) { lblMsg.at(line)->setText(text); }
+
+void frmFunction::DrawProgress(int progress) {
+  lblProgress->setText(QString::number(progress) + "%");
+  const int width = qRound(ProgressBarWidth(progress, float(shpBG->width())));
+  shpProgress->setGeometry(0, 0, width, shpBG->height());
+}
+
+void frmFunction::ShowCommunicationError() {
+  MsgBox(this, "Communication Error!", "Device Error", QMessageBox::Critical);
+}
+
+void frmFunction::ShowDeviceRefused(const QString& prompt) {
+  MsgBox(this, prompt, "Device Not Supported", QMessageBox::Critical);
+}
+
+void frmFunction::CloseAndShowBuffer() {
+  // Only hidden: this window's handler is still running and its timer still
+  // serves the pauses of the steps that follow.
+  QDialog::done(QDialog::Accepted);
+  BlockMainWindow(true);
+  if (mdiMain* main = mdiMain::Instance()) main->ShowBufferEditor();
+}
+
+void frmFunction::BlockMainWindow(bool block) {
+  mdiMain* main = mdiMain::Instance();
+  if (!main || block == mainWindowBlocked) return;
+  mainWindowBlocked = block;
+  main->menuBar()->setEnabled(!block);
+  main->mdiArea()->setEnabled(!block);
+}

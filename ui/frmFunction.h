@@ -1,0 +1,73 @@
+#pragma once
+#include <QDialog>
+#include <array>
+
+#include "ops/DeviceOperations.h"
+#include "ops/FunctionView.h"
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTimer;
+
+// Where the user runs the device operations: the list, the chip and buffer
+// range, six message lines, the progress bar, Run and Close. The operations
+// themselves live in DeviceOperations; this window draws what they report.
+class frmFunction : public QDialog, public FunctionView {
+  Q_OBJECT
+
+public:
+  explicit frmFunction(QWidget* owner);
+
+  DeviceOperations& Ops() { return ops; }
+  // True from the click on Run until the dispatcher has re-enabled the buttons.
+  bool Running() const { return running; }
+
+  void cmdRun_Click();
+  void cmdClose_Click();
+  // Esc: like the close box, nothing while a run is in progress.
+  void reject() override;
+
+  void ShowMsg(int line, const QString& text) override;
+  void DrawProgress(int progress) override;
+  void ShowCommunicationError() override;
+  void ShowDeviceRefused(const QString& prompt) override;
+  void CloseAndShowBuffer() override;
+  void StartWaitTimer(int ms) override;
+
+  QListWidget* listFunction;
+  QLabel* Label1;
+  QLineEdit* txtChipStart;
+  QLabel* Label2;
+  QLineEdit* txtChipEnd;
+  QLabel* Label3;
+  QLineEdit* txtBufferStart;
+  QLabel* Label4;
+  QLineEdit* txtBufferEnd;
+  QGroupBox* Frame1;
+  std::array<QLabel*, DeviceOperations::MsgLines> lblMsg;
+  QFrame* shpBG;
+  QFrame* shpProgress;
+  QLabel* lblProgress;
+  QPushButton* cmdRun;
+  QPushButton* cmdClose;
+  QTimer* tmrWait;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void Form_Load();
+  void tmrWait_Timer();
+  // While a run goes on after the window has closed itself, the main
+  // window's menus and editor take no input, so that nothing starts a second
+  // exchange or changes the buffer under the remaining steps.
+  void BlockMainWindow(bool block);
+
+  DeviceOperations ops;
+  bool running = false;
+  bool mainWindowBlocked = false;
+};
