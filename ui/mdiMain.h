@@ -35,6 +35,13 @@ public:
   void CloseBufferEditor();
   frmBuffer* BufferEditor() const;
 
+  // The readers and writers behind File > Load and File > Save, for the file
+  // the file dialog returned; each tells the user itself what went wrong.
+  void OpenHexFile(const QString& fileName);
+  void OpenBinFile(const QString& fileName);
+  void SaveHexFile(const QString& fileName);
+  void SaveBinFile(const QString& fileName);
+
   QMdiArea* mdiArea() const { return area; }
   QSerialPort* Port() const { return cm; }
   QTimer* TimeBase() const { return totmr; }

@@ -1,0 +1,15 @@
+#pragma once
+#include <QByteArray>
+#include <cstdint>
+#include <optional>
+
+#include "files/LoadError.h"
+
+namespace modFunc {
+
+// Loads a raw binary file into Buffer: the byte at file offset f, for every
+// f >= fileOffset, goes to buffer address f + bufferOffset. A file that does
+// not fit is refused whole and the buffer is left as it was.
+std::optional<LoadError> ReadBinFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset);
+
+}  // namespace modFunc

@@ -1,0 +1,141 @@
+#include "files/HexReader.h"
+
+#include <QByteArrayView>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "buffer/Buffer.h"
+#include "buffer/HexText.h"
+
+namespace modFunc {
+
+namespace {
+
+enum HexRecordType {
+  DataRecord = 0x00,
+  EndRecord = 0x01,
+  SegmentAddressRecord = 0x02,
+  SegmentStartRecord = 0x03,
+  LinearAddressRecord = 0x04,
+  LinearStartRecord = 0x05,
+};
+
+struct HexRecord {
+  int ByteCount = 0;
+  int32_t Address = 0;
+  int RecordType = 0;
+  std::vector<uint8_t> Data;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Takes the fields of one record, checking its shape and checksum; column is
+// where the record starts on its line, for the position of a bad digit.
+std::optional<QString> ParseRecord(QByteArrayView text, qsizetype column, HexRecord& record) {
+  if (text[0] != ':') return QString("the line does not start with \":\".");
+  if (text.size() < 11)
+    return QString("the line is too short for a record's fields (%1 characters, at least 11 needed).").arg(text.size());
+  for (qsizetype i = 1; i < text.size(); ++i)
+    if (HexDigitValue(text[i]) < 0) return QString("character %1 is not a hexadecimal digit.").arg(column + i);
+
+  const auto byteAt = [&](qsizetype pos) { return uint8_t(HexDigitValue(text[pos]) * 16 + HexDigitValue(text[pos + 1])); };
+  record.ByteCount = byteAt(1);
+  const qsizetype needed = 11 + 2 * qsizetype(record.ByteCount);
+  if (text.size() != needed)
+    return QString("the byte count %1H asks for a record of %2 characters, the line holds %3.")
+        .arg(Hex2(uint8_t(record.ByteCount)))
+        .arg(needed)
+        .arg(text.size());
+  record.Address = byteAt(3) * 256 + byteAt(5);
+  record.RecordType = byteAt(7);
+  record.Data.resize(record.ByteCount);
+  for (int j = 0; j < record.ByteCount; ++j) record.Data[j] = byteAt(9 + 2 * j);
+
+  uint8_t sum = 0;
+  for (qsizetype pos = 1; pos < text.size(); pos += 2) sum += byteAt(pos);
+  if (sum != 0) {
+    const uint8_t given = byteAt(text.size() - 2);
+    return QString("Checksum Error in hex file! (the record ends in %1, its bytes need %2)")
+        .arg(Hex2(given), Hex2(uint8_t(given - sum)));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<LoadError> ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset) {
+  // Everything goes into a copy first: a fault on the last line must leave
+  // the buffer as it was, even for the bytes of the lines before it.
+  auto staged = std::make_unique<std::array<uint8_t, BufferSize>>(Buffer);
+  int64_t upperAddress = 0;
+  bool segmented = false;
+  qsizetype lineNumber = 0;
+
+  for (qsizetype lineStart = 0; lineStart < file.size();) {
+    qsizetype lineEnd = lineStart;
+    while (lineEnd < file.size() && file[lineEnd] != '\r' && file[lineEnd] != '\n') ++lineEnd;
+    const bool crlf = lineEnd + 1 < file.size() && file[lineEnd] == '\r' && file[lineEnd + 1] == '\n';
+    ++lineNumber;
+
+    // Blanks around a record are layout, never a field or the checksum.
+    qsizetype first = lineStart;
+    qsizetype last = lineEnd;
+    while (first < last && IsBlank(file[first])) ++first;
+    while (last > first && IsBlank(file[last - 1])) --last;
+    const qsizetype column = first - lineStart + 1;
+    lineStart = lineEnd + (crlf ? 2 : 1);
+    if (first == last) continue;
+
+    HexRecord record;
+    if (auto fault = ParseRecord(QByteArrayView(file.constData() + first, last - first), column, record))
+      return LoadError{lineNumber, *fault};
+
+    switch (record.RecordType) {
+      case DataRecord:
+        for (int j = 0; j < record.ByteCount; ++j) {
+          // Within a segment the address wraps at 64K; a linear one runs on.
+          const int64_t f = upperAddress + (segmented ? (record.Address + j) & 0xFFFF : record.Address + j);
+          if (f < fileOffset) continue;
+          const int64_t b = f + bufferOffset;
+          if (b < 0 || b > BufferLastAddress) return LoadError{lineNumber, OutsideBufferReason(f, b)};
+          (*staged)[size_t(b)] = record.Data[j];
+        }
+        break;
+      case EndRecord:
+        lineStart = file.size();  // what follows the end record is not part of the file
+        break;
+      case SegmentAddressRecord:
+      case LinearAddressRecord: {
+        if (record.ByteCount != 2)
+          return LoadError{lineNumber, QString("an extended address record holds 2 data bytes, this one %1.")
+                                           .arg(record.ByteCount)};
+        const int64_t value = record.Data[0] * 256 + record.Data[1];
+        segmented = record.RecordType == SegmentAddressRecord;
+        upperAddress = segmented ? value * 16 : value * 65536;
+        break;
+      }
+      case SegmentStartRecord:
+      case LinearStartRecord:
+        // Where a processor would start running says nothing about where bytes go.
+        if (record.ByteCount != 4)
+          return LoadError{lineNumber, QString("a start address record holds 4 data bytes, this one %1.")
+                                           .arg(record.ByteCount)};
+        break;
+      default:
+        return LoadError{lineNumber, QString("the record type %1H is not one of 00 to 05.")
+                                         .arg(Hex2(uint8_t(record.RecordType)))};
+    }
+  }
+  Buffer = *staged;
+  return std::nullopt;
+}
+
+}  // namespace modFunc

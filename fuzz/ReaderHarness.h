@@ -1,0 +1,42 @@
+#pragma once
+// What the reader harnesses share: the load offsets picked by an input's
+// first byte (the everyday ones, the edges of the buffer, and values no
+// dialog would give), and a known buffer to compare a refused load against.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
+#include "buffer/Buffer.h"
+#include "buffer/HexText.h"
+
+struct LoadOffsets {
+  int64_t file;
+  int64_t buffer;
+};
+
+inline const LoadOffsets& PickLoadOffsets(uint8_t choice) {
+  static const LoadOffsets choices[] = {
+      {0, 0},
+      {0x100, 0},
+      {0, 0x8000},
+      {0, modFunc::BufferLastAddress},
+      {0x10000, -0x10000},
+      {-5, 3},
+      {0, -1},
+      {modFunc::LeadingHexOverflow, modFunc::LeadingHexOverflow},
+  };
+  return choices[choice % std::size(choices)];
+}
+
+inline std::array<uint8_t, modFunc::BufferSize> BufferBefore;
+
+// Fills the buffer with a pattern no file is asked to hold and remembers it.
+inline void PrepareBuffer() {
+  modFunc::Buffer.fill(0xA5);
+  BufferBefore = modFunc::Buffer;
+}
+
+inline bool BufferUnchanged(int64_t from = 0, int64_t to = modFunc::BufferSize) {
+  return std::memcmp(modFunc::Buffer.data() + from, BufferBefore.data() + from, size_t(to - from)) == 0;
+}

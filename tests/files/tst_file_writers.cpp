@@ -1,0 +1,120 @@
+#include <QtTest/QtTest>
+
+#include "buffer/Buffer.h"
+#include "files/BinReader.h"
+#include "files/FileWriters.h"
+#include "files/HexReader.h"
+
+using namespace modFunc;
+
+namespace {
+
+QList<QByteArray> Lines(const QByteArray& text) {
+  QList<QByteArray> lines = text.split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  for (QByteArray& line : lines) line.chop(1);  // the CR, checked by the caller
+  return lines;
+}
+
+void FillWithAddressPattern() {
+  for (int a = 0; a < BufferSize; ++a) Buffer[a] = uint8_t(a * 13 + (a >> 8) * 5);
+}
+
+// One writer and the reader that takes its files back.
+struct Format {
+  const char* name;
+  QByteArray (*write)(int32_t size);
+  std::optional<LoadError> (*read)(const QByteArray&, int64_t, int64_t);
+};
+const Format Formats[] = {{"Intel HEX", HexFileText, ReadHexFile}, {"binary", BinFileBytes, ReadBinFile}};
+
+}  // namespace
+
+// What the writers produce, and the round trip every format must survive.
+class FileWritersTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void exampleRecords_data() {
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("record");
+    QTest::newRow("0000, FF") << 0x0000 << QByteArray(16, char(0xFF)) << QByteArray(":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00");
+    QTest::newRow("0010, FF") << 0x0010 << QByteArray(16, char(0xFF)) << QByteArray(":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0");
+    QTest::newRow("0100, 00 to 0F") << 0x0100 << QByteArray::fromHex("000102030405060708090A0B0C0D0E0F")
+                                    << QByteArray(":10010000000102030405060708090A0B0C0D0E0F77");
+  }
+  void exampleRecords() {
+    QFETCH(int, address);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, record);
+    ClearBuffer();
+    std::copy(bytes.begin(), bytes.end(), Buffer.begin() + address);
+    QCOMPARE(Lines(HexFileText(address + 16)).value(address / 16), record);
+  }
+
+  void hexLayout_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<QByteArray>("lastDataRecordStart");
+    QTest::newRow("0") << 0 << 1 << QByteArray();
+    QTest::newRow("2048") << 2048 << 129 << QByteArray(":1007F000");
+    QTest::newRow("20: the last record still holds 16") << 20 << 3 << QByteArray(":10001000");
+    QTest::newRow("65536") << 65536 << 4097 << QByteArray(":10FFF000");
+    // 4096 records below 10000H, the page record, 280 above, the end.
+    QTest::newRow("whole buffer") << BufferSize << 4378 << QByteArray(":01117000");
+  }
+  void hexLayout() {
+    QFETCH(int, size);
+    QFETCH(int, lineCount);
+    QFETCH(QByteArray, lastDataRecordStart);
+    ClearBuffer();
+    const QByteArray text = HexFileText(size);
+    QCOMPARE(text.count("\r\n"), lineCount);
+    QCOMPARE(text.count('\n'), lineCount);
+    QCOMPARE(text.count('\r'), lineCount);
+    QCOMPARE(text.toUpper(), text);
+    const QList<QByteArray> lines = Lines(text);
+    QCOMPARE(lines.last(), QByteArray(":00000001FF"));
+    if (lineCount > 1) QVERIFY2(lines[lineCount - 2].startsWith(lastDataRecordStart), lines[lineCount - 2]);
+    const qsizetype page = lines.indexOf(":020000040001F9");
+    QCOMPARE(page, size > 65536 ? 4096 : -1);
+    if (page >= 0) QVERIFY(lines[page + 1].startsWith(":10000000"));
+  }
+
+  void binaryLength_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("length");
+    QTest::newRow("0") << 0 << 0;
+    QTest::newRow("8192") << 8192 << 8192;
+    QTest::newRow("larger than the buffer") << BufferSize + 100 << BufferSize;
+  }
+  void binaryLength() {
+    QFETCH(int, size);
+    QFETCH(int, length);
+    ClearBuffer();
+    QCOMPARE(BinFileBytes(size), QByteArray(length, char(0xFF)));
+  }
+
+  void roundTrip_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("size");
+    for (int f = 0; f < 2; ++f)
+      for (int size : {0, 1, 2048, 2050, 65536, BufferSize})
+        QTest::addRow("%s, %d", Formats[f].name, size) << f << size;
+  }
+  void roundTrip() {
+    QFETCH(int, format);
+    QFETCH(int, size);
+    FillWithAddressPattern();
+    const auto saved = Buffer;
+    const QByteArray file = Formats[format].write(size);
+    ClearBuffer();
+    const auto error = Formats[format].read(file, 0, 0);
+    QVERIFY2(!error, error ? qPrintable(error->Message()) : "");
+    QVERIFY(std::equal(saved.begin(), saved.begin() + size, Buffer.begin()));
+  }
+};
+
+QTEST_GUILESS_MAIN(FileWritersTest)
+#include "tst_file_writers.moc"

@@ -1,0 +1,38 @@
+#pragma once
+#include <QDialog>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The load options: Intel HEX or binary, and the offsets a load uses. File >
+// Save asks it too, for the file type only. It leaves its answer in
+// FileIsHex, FileCancelled, FileOffset and BufferOffset.
+class frmFileLoad : public QDialog {
+  Q_OBJECT
+
+public:
+  // fileName: the name chosen in the file dialog, which preselects the type.
+  frmFileLoad(QWidget* owner, const QString& fileName);
+
+  QGroupBox* Frame1;
+  QRadioButton* Option1;
+  QRadioButton* Option2;
+  QGroupBox* Frame2;
+  QLabel* Label1;
+  QLineEdit* txtBuffer;
+  QLabel* Label2;
+  QLineEdit* txtFile;
+  QPushButton* cmdCancel;
+  QPushButton* cmdOk;
+
+  // Esc and the window's close box count as Cancel.
+  void reject() override;
+
+private:
+  void Form_Load(const QString& fileName);
+  void cmdOk_Click();
+  void cmdCancel_Click();
+};
