@@ -36,13 +36,14 @@ void DeviceOperations::EraseVariantB() {
   Pause(200);
   SessionExchange('E', {P(92)});
   SetMsg("Erasing ...");
-  // The programmer signals its progress with up to two further bytes. The
-  // second is left in the port for the closing exchange to take.
-  ReplyLength = 1;
-  WaitReply();
-  ReadReply();
-  ReplyLength = 1;
-  WaitReply();
+  // The programmer signals its progress with up to two further bytes. Both
+  // are taken here: a byte left in the port would end the next wait early
+  // and shift every later reply by one, down to the block reads.
+  for (int further = 0; further < 2; ++further) {
+    ReplyLength = 1;
+    WaitReply();
+    ReadReply();
+  }
   AppendMsg("OK");
   Progress = 100;
   ShowProgress();

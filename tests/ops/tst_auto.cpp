@@ -43,6 +43,18 @@ private slots:
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }
 
+  // The erase that ends with further progress bytes leaves none of them in
+  // the port, so the Blank check after it reads its blocks in step.
+  void blankAfterEraseWithProgressBytesReadsInStep() {
+    SetSequence({1, 2});
+    FunctionRig rig({"93C66", "", "", 31, 512, 0, 0, 0});
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.Run(6);
+    QCOMPARE(rig.window->Lines(), (QStringList{"Erasing ...OK", "Blank Checking ...   OK!", "", "", "", ""}));
+    QVERIFY(!rig.window->Ops().OpFailed);
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+
   void eightStepsShareTheLastLine() {
     Buffer.fill(0xFF);
     // Blank, Verify in turn, then an Erase, a run that stays apart on line 5.
