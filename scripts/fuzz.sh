@@ -7,4 +7,4 @@ seconds=${FUZZ_SECONDS:-180}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DQUORVEN_FUZZ=ON \
   -DQUORVEN_FUZZ_SECONDS="$seconds" >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null
-ctest --test-dir build-fuzz -j"$(nproc)" --output-on-failure -V 2>&1 | grep -E '^[0-9]+: fuzz_|CRASH|tests passed|tests failed' | sed 's/^[0-9]*: //'
+ctest --test-dir build-fuzz -j"$(nproc)" --output-on-failure -V 2>&1 | grep -E '^[0-9]+: fuzz_|CRASH|ERROR|SUMMARY|runtime error|tests passed|tests failed' | sed 's/^[0-9]*: //'

@@ -22,9 +22,8 @@ echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 ctest --test-dir build-asan -j"$parallel" --output-on-failure
 
 # The readers meet hostile input here: each harness runs a short bounded time.
-CC=clang CXX=clang++ configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=Debug -DQUORVEN_FUZZ=ON -DQUORVEN_FUZZ_SECONDS="${FUZZ_SECONDS:-20}"
 echo "== fuzzing each reader for ${FUZZ_SECONDS:-20} s"
-ctest --test-dir build-fuzz -j"$jobs" --output-on-failure
+FUZZ_SECONDS=${FUZZ_SECONDS:-20} ./scripts/fuzz.sh
 
 configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== tests"
