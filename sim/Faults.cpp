@@ -17,7 +17,8 @@ Faults::Verdict Faults::Judge(char letter) {
 
 void Faults::Shape(Reply& reply, char letter) const {
   if (reply.empty()) return;
-  reply.back().bytes.insert(reply.back().bytes.end(), static_cast<size_t>(options.extra), 0xEE);
+  if (options.extraTo.empty() || options.extraTo.find(letter) != std::string::npos)
+    reply.back().bytes.insert(reply.back().bytes.end(), static_cast<size_t>(options.extra), 0xEE);
   const auto perLetter = options.letterDelayMs.find(letter);
   reply.front().delayMs += perLetter != options.letterDelayMs.end() ? perLetter->second : options.delayMs;
   if (options.chunkBytes <= 0) return;

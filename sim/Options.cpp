@@ -104,6 +104,11 @@ const std::vector<OptionRule>& Rules() {
       {"--hangup-after", true, Number(&Options::hangupAfter, 0, 1L << 30)},
       {"--replug-ms", true, Number(&Options::replugMs, 0, MaxMs)},
       {"--extra", true, Number(&Options::extra, 0, 300)},
+      {"--extra-to", true,
+       [](const std::string& text, Options& o) {
+         o.extraTo = text;
+         return IsCommandLetters(text);
+       }},
       {"--chunk", true,
        [](const std::string& text, Options& o) {
          long bytes = 0, ms = 0;
@@ -251,6 +256,7 @@ Faults (by default every answer goes out at once, whole):
                        Happens once.
   --replug-ms MS       time unplugged for --hangup-after (default 300)
   --extra N            append N bytes 0xEE to every answer
+  --extra-to LETTERS   only to the answers of these letters, e.g. VSR
   --chunk BYTES:MS     send every answer in pieces of BYTES, MS apart
   --stale N            put N bytes '?' into the port at start and after every
                        re-plug, waiting there before the program's first read

@@ -27,6 +27,7 @@ struct Options {
   long hangupAfter = -1;
   int replugMs = 300;
   int extra = 0;
+  std::string extraTo;  // empty: every letter
   int chunkBytes = 0;
   int chunkMs = 0;
   int stale = 0;

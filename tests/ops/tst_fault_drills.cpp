@@ -1,0 +1,165 @@
+#include <QDialog>
+#include <QSerialPort>
+#include <QtTest/QtTest>
+
+#include "app/modFunc.h"
+#include "buffer/Buffer.h"
+#include "tests/ops/FunctionRig.h"
+
+using namespace modFunc;
+
+namespace {
+
+enum Operation { Read = 0, Program = 3, Verify = 4 };
+const DeviceInfo Chip4K{"AT89C51", "", "", 1, 4096, 0, 0, 0};
+const ModalAnswerer::Message CommunicationError{"Device Error", "Communication Error!", QMessageBox::Critical};
+
+QByteArray BufferBytes(int from, int count) {
+  return QByteArray(reinterpret_cast<const char*>(Buffer.data()) + from, count);
+}
+void FillBufferWith(const QByteArray& bytes) {
+  Buffer.fill(0x5A);
+  std::copy(bytes.begin(), bytes.end(), Buffer.begin());
+}
+
+}  // namespace
+
+// The link misbehaving under a running operation: a unit that goes silent or
+// whose cable is pulled mid-transfer, and replies that come late, in pieces
+// or longer than asked for. Each run ends, tells the user, and leaves the
+// buffer and the chip holding exactly what was transferred.
+class FaultDrillsTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  // Frames are counted from the identify: I, then the opening, then the blocks.
+  void unitGoesSilentMidTransfer_data() {
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("bytesDone");
+    QTest::newRow("Read, after three blocks") << int(Read) << 6 << "Reading ...   Device Fault!" << 768;
+    QTest::newRow("Program, after three blocks") << int(Program) << 9 << "Programming ...   Device Fault!" << 768;
+    QTest::newRow("Verify, after two blocks") << int(Verify) << 5 << "Verifying ...   Device Fault!" << 512;
+  }
+  void unitGoesSilentMidTransfer() {
+    QFETCH(int, operation);
+    QFETCH(int, answered);
+    QFETCH(QString, line);
+    QFETCH(int, bytesDone);
+    const QByteArray pattern = ChipPattern(4096);
+    // Read and Verify find the pattern on the chip; Program takes it from the buffer.
+    FillBufferWith(operation == Read ? QByteArray() : pattern);
+    FunctionRig rig(Chip4K, {"--silent-after", QString::number(answered)}, operation == Program ? QByteArray() : pattern);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.Run(operation);
+
+    QCOMPARE(rig.answerer.TakeMessages(), QList<ModalAnswerer::Message>{CommunicationError});
+    QCOMPARE(rig.window->Lines()[0], line);
+    QVERIFY(!rig.window->Ops().OpFailed);
+    QVERIFY(rig.window->cmdRun->isEnabled());
+    if (operation == Read) {
+      QCOMPARE(BufferBytes(0, bytesDone), pattern.left(bytesDone));
+      QVERIFY(std::all_of(Buffer.begin() + bytesDone, Buffer.end(), [](uint8_t b) { return b == 0x5A; }));
+    }
+    if (operation == Program) {
+      const QByteArray chip = rig.sim.ChipImage();
+      QCOMPARE(chip.left(bytesDone), pattern.left(bytesDone));
+      QCOMPARE(chip.mid(bytesDone), QByteArray(4096 - bytesDone, char(0xFF)));
+    }
+    if (operation == Verify) QCOMPARE(BufferBytes(0, 4096), pattern);
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+
+  // The cable pulled in the middle: the run ends with the communication
+  // failure, and Options > Settings finds the unit again once it is back,
+  // with the chip holding what reached it.
+  void cablePulledMidTransferThenFoundAgain_data() {
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("Read") << int(Read) << 6 << "Reading ...   Device Fault!";
+    QTest::newRow("Program") << int(Program) << 9 << "Programming ...   Device Fault!";
+  }
+  void cablePulledMidTransferThenFoundAgain() {
+    QFETCH(int, operation);
+    QFETCH(int, answered);
+    QFETCH(QString, line);
+    const QByteArray pattern = ChipPattern(4096);
+    FillBufferWith(operation == Read ? QByteArray() : pattern);
+    FunctionRig rig(Chip4K, {"--hangup-after", QString::number(answered), "--replug-ms", "200"},
+                    operation == Read ? pattern : QByteArray());
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.Run(operation);
+
+    QCOMPARE(rig.answerer.TakeMessages(), QList<ModalAnswerer::Message>{CommunicationError});
+    QCOMPARE(rig.window->Lines()[0], line);
+    QVERIFY(!rig.main->Port()->isOpen());
+    if (operation == Read) QCOMPARE(BufferBytes(0, 1024), pattern.left(768) + QByteArray(256, 0x5A));
+    if (operation == Program) QCOMPARE(rig.sim.ChipImage().left(1024), pattern.left(768) + QByteArray(256, char(0xFF)));
+
+    QVERIFY(rig.sim.WaitForReplug());
+    rig.window->hide();
+    rig.answerer.WhenModal([](QWidget* settings) { qobject_cast<QDialog*>(settings)->reject(); });
+    rig.main->OptionsSettings_Click();
+    QCOMPARE(rig.answerer.TakeMessages(),
+             (QList<ModalAnswerer::Message>{{"Device Found!", "Firmware: QUORVEN V1.0", QMessageBox::Information}}));
+    QVERIFY(Connected);
+
+    // The link works again: a Verify against the whole pattern stops where
+    // the interrupted transfer stopped.
+    FillBufferWith(pattern);
+    rig.window->show();
+    rig.Run(Verify);
+    QCOMPARE(rig.window->Lines()[0], operation == Read ? QString("Verifying ...   OK!") : QString("Verify Error at 0300"));
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+
+  // Replies that come late (within the wait), in pieces, or with more bytes
+  // than asked for still read the chip exactly.
+  void awkwardRepliesStillReadTheChip_data() {
+    QTest::addColumn<QStringList>("options");
+    // The identify keeps its own timing: detection only waits 100 ms for it.
+    QTest::newRow("late") << QStringList{"--delay", "V:300", "--delay", "S:300", "--delay", "R:300"};
+    QTest::newRow("in pieces") << QStringList{"--chunk", "7:2"};
+    QTest::newRow("longer") << QStringList{"--extra", "3", "--extra-to", "VSR"};
+  }
+  void awkwardRepliesStillReadTheChip() {
+    QFETCH(QStringList, options);
+    const QByteArray pattern = ChipPattern(1024);
+    FillBufferWith(QByteArray());
+    FunctionRig rig({"chip", "", "", 1, 1024, 0, 0, 0}, options, pattern);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.Run(Read);
+    QCOMPARE(rig.window->Lines()[0], QString("Reading ...   OK!"));
+    QCOMPARE(BufferBytes(0, 1024), pattern);
+    QCOMPARE(Buffer[1024], uint8_t(0x5A));
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+
+  // A 'W' answered with a byte that is neither 'N' nor 'E' is a device fault
+  // that stops the run, whatever the byte.
+  void garbageWriteReply_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::newRow("0x00") << "0x00";
+    QTest::newRow("0xFF") << "0xFF";
+    QTest::newRow("'n'") << "0x6E";
+  }
+  void garbageWriteReply() {
+    QFETCH(QString, reply);
+    FillBufferWith(ChipPattern(1024));
+    FunctionRig rig({"chip", "", "", 1, 1024, 0, 0, 0}, {"--w-reply", reply});
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.Run(Program);
+    QCOMPARE(rig.window->Lines()[0], QString("Programming ...   Device Fault!"));
+    QVERIFY(rig.window->Ops().OpFailed);
+    const QList<QByteArray> frames = rig.Frames();
+    const int writes =
+        int(std::count_if(frames.begin(), frames.end(), [](const QByteArray& f) { return f.size() > 4 && f[4] == 'W'; }));
+    QCOMPARE(writes, 1);
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+};
+
+QTEST_MAIN(FaultDrillsTest)
+#include "tst_fault_drills.moc"
