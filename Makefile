@@ -1,14 +1,18 @@
 # Quick start: `make run` and `make test`; both install what is missing first.
-.PHONY: deps build run test fuzz
+.PHONY: deps configure build run test fuzz screenshots
 
 deps:
 	@./scripts/install-deps.sh
 
-build: deps
+configure: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# Everything: the program, the simulated unit, the tests and the benchmarks.
+build: configure
 	@cmake --build build -j"$$(nproc)"
 
-run: build
+run: configure
+	@cmake --build build -j"$$(nproc)" --target quorven quorven-sim
 	@./scripts/run.sh
 
 test: deps
