@@ -14,8 +14,11 @@ configure_and_build() {
   cmake --build "$dir" -j"$jobs" >/dev/null
 }
 
-# Most tests spend their time in the program's real waits, so they run side by side.
-parallel=$(( jobs > 8 ? jobs : 8 ))
+# Most tests spend their time in the program's real waits, so they run side
+# by side, a few more than there are processors.
+parallel=$(( jobs * 2 ))
+[ "$parallel" -lt 4 ] && parallel=4
+[ "$parallel" -gt 16 ] && parallel=16
 
 configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEN_SANITIZE=ON
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
