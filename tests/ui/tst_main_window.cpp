@@ -4,13 +4,13 @@
 #include <QPushButton>
 #include <QSerialPort>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QtTest>
 
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/ScratchAppFolder.h"
 #include "ui/Startup.h"
 #include "ui/frmAbout.h"
 #include "ui/mdiMain.h"
@@ -22,34 +22,27 @@ using namespace modFunc;
 class MainWindowTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<QTemporaryDir> scratch;
+  std::unique_ptr<ScratchAppFolder> scratch;
   std::unique_ptr<ModalAnswerer> answerer;
-
-  void CopyInstallationData() {
-    for (const char* name : {"quorven.cfg", "quorven.dev", "auto.cfg"})
-      QVERIFY(QFile::copy(QString(QUORVEN_SOURCE_DIR "/data/") + name, scratch->filePath(name)));
-  }
   QByteArray FileContent(const QString& name) {
-    QFile f(scratch->filePath(name));
+    QFile f(scratch->FilePath(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
   }
   QMap<QString, QByteArray> FolderSnapshot() {
     QMap<QString, QByteArray> files;
-    for (const QString& name : QDir(scratch->path()).entryList(QDir::Files)) files[name] = FileContent(name);
+    for (const QString& name : QDir(scratch->Path()).entryList(QDir::Files)) files[name] = FileContent(name);
     return files;
   }
 
 private slots:
   void init() {
-    scratch = std::make_unique<QTemporaryDir>();
-    QDir::setCurrent(scratch->path());
-    AppPath = scratch->path();
+    scratch = std::make_unique<ScratchAppFolder>();
     answerer = std::make_unique<ModalAnswerer>();
   }
   void cleanup() {
     QUORVEN_ASSERT_NO_MODAL_LEFT(*answerer);
     answerer.reset();
-    QDir::setCurrent(QDir::tempPath());
+    scratch.reset();
   }
 
   void menusAndPanelsBeforeStartUp() {
@@ -87,7 +80,7 @@ private slots:
   }
 
   void startUpShowsSplashThenReportsThePort() {
-    CopyInstallationData();
+    QVERIFY(scratch->CopyInstallationData());
     qputenv("QUORVEN_COM1", "/nonexistent/quorven-tty");
     Buffer.fill(0);
     Buffer[70000] = 0;
@@ -157,10 +150,10 @@ private slots:
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
     QFETCH(QString, says);
-    CopyInstallationData();
-    QFile::remove(scratch->filePath(file));
+    QVERIFY(scratch->CopyInstallationData());
+    QFile::remove(scratch->FilePath(file));
     if (!content.isEmpty()) {
-      QFile f(scratch->filePath(file));
+      QFile f(scratch->FilePath(file));
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write(content);
     }

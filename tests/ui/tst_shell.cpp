@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSerialPortInfo>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest/QtTest>
 
 #include "app/modFunc.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/ScratchAppFolder.h"
 #include "tests/support/SimUnit.h"
 #include "ui/Startup.h"
 #include "ui/frmAbout.h"
@@ -27,7 +27,7 @@ using namespace modFunc;
 class ShellTest : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<QTemporaryDir> scratch;
+  std::unique_ptr<ScratchAppFolder> scratch;
   std::unique_ptr<ModalAnswerer> answerer;
   QList<QByteArray> portVariables;
 
@@ -54,7 +54,7 @@ class ShellTest : public QObject {
   }
 
   void WriteHelp(const QByteArray& rtf) {
-    QFile f(scratch->filePath("quorven help.rtf"));
+    QFile f(scratch->FilePath("quorven help.rtf"));
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(rtf);
   }
@@ -103,9 +103,7 @@ class ShellTest : public QObject {
 
 private slots:
   void init() {
-    scratch = std::make_unique<QTemporaryDir>();
-    QDir::setCurrent(scratch->path());
-    AppPath = scratch->path();
+    scratch = std::make_unique<ScratchAppFolder>();
     answerer = std::make_unique<ModalAnswerer>();
     Connected = false;
   }
@@ -114,12 +112,11 @@ private slots:
     answerer.reset();
     for (const QByteArray& name : portVariables) qunsetenv(name.constData());
     portVariables.clear();
-    QDir::setCurrent(QDir::tempPath());
+    scratch.reset();
   }
 
   void splashAndAboutShowTheSameVersionLine() {
-    for (const char* name : {"quorven.cfg", "quorven.dev", "auto.cfg"})
-      QVERIFY(QFile::copy(QString(QUORVEN_SOURCE_DIR "/data/") + name, scratch->filePath(name)));
+    QVERIFY(scratch->CopyInstallationData());
     PointPort(1, "/nonexistent/quorven-tty");
     QString splashLine;
     bool splashWithOk = false, splashUnderMessage = false;
@@ -169,7 +166,7 @@ private slots:
     // A guide longer than the window opens at its beginning.
     WriteHelp("{\\rtf1\\ansi Top\\par " + QByteArray("More\\par ").repeated(300) + "}");
     QVERIFY(HelpText(w).startsWith("Top"));
-    QVERIFY(QFile::remove(scratch->filePath("quorven help.rtf")));
+    QVERIFY(QFile::remove(scratch->FilePath("quorven help.rtf")));
     const QString missing = HelpText(w);
     QVERIFY2(missing.contains("could not be read") && missing.contains(AppFile("quorven help.rtf")), qPrintable(missing));
   }
