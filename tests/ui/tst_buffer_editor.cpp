@@ -8,7 +8,7 @@
 
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
-#include "tests/support/ModalAnswerer.h"
+#include "tests/support/MainWindowTest.h"
 #include "ui/frmBuffer.h"
 #include "ui/mdiMain.h"
 
@@ -50,11 +50,8 @@ void Click(frmBuffer* editor, int line, int column) {
 
 // The buffer editor window on a real main window, driven by keys, clicks
 // and the wheel as a user would.
-class BufferEditorTest : public QObject {
+class BufferEditorTest : public MainWindowTest {
   Q_OBJECT
-
-  std::unique_ptr<mdiMain> w;
-  std::unique_ptr<ModalAnswerer> answerer;
 
   void SelectSize(int32_t size) {
     Devices[1].Name = "TEST";
@@ -82,16 +79,12 @@ class BufferEditorTest : public QObject {
   void init() {
     ClearBuffer();
     SelectSize(65536);
-    answerer = std::make_unique<ModalAnswerer>();
-    w = std::make_unique<mdiMain>();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(OpenMainWindow());
   }
 
   void cleanup() {
-    w.reset();
+    CloseMainWindow();
     QUORVEN_ASSERT_NO_MODAL_LEFT(*answerer);
-    answerer.reset();
   }
 
   void freshWindow_data() {

@@ -10,7 +10,7 @@
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
 #include "buffer/BufferFill.h"
-#include "tests/support/ModalAnswerer.h"
+#include "tests/support/MainWindowTest.h"
 #include "ui/frmBuffer.h"
 #include "ui/frmBufferFill.h"
 #include "ui/mdiMain.h"
@@ -46,27 +46,20 @@ QString Mismatches(int start, int length, int value) {
 }  // namespace
 
 // Buffer > Fill through the real dialog, answered as a user would.
-class BufferFillTest : public QObject {
+class BufferFillTest : public MainWindowTest {
   Q_OBJECT
-
-  std::unique_ptr<mdiMain> w;
-  std::unique_ptr<ModalAnswerer> answerer;
 
  private slots:
   void init() {
     Buffer.fill(Before);
     Devices[1].Size = 65536;
     SelectedDevice = 1;
-    answerer = std::make_unique<ModalAnswerer>();
-    w = std::make_unique<mdiMain>();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(OpenMainWindow());
   }
 
   void cleanup() {
-    w.reset();
+    CloseMainWindow();
     QUORVEN_ASSERT_NO_MODAL_LEFT(*answerer);
-    answerer.reset();
   }
 
   void fill_data() {
