@@ -13,9 +13,8 @@ int32_t FillStart = 0;
 int32_t FillLength = 0;
 
 std::optional<int64_t> HexNumberValue(const QString& text) {
-  const bool onlyDigits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-    return LeadingHexValue(QString(c)).has_value();
-  });
+  const bool onlyDigits =
+      !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return HexDigitValue(c) >= 0; });
   return onlyDigits ? LeadingHexValue(text) : std::nullopt;
 }
 

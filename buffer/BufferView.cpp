@@ -149,12 +149,12 @@ std::optional<int> ClickedCaret(int p, Place place, int32_t size) {
 }
 
 bool EnterDigit(QChar typed, Place place) {
-  const std::optional<int64_t> digit = modFunc::LeadingHexValue(QString(typed));
+  const int digit = modFunc::HexDigitValue(typed);
   const int32_t a = CaretAddress(place);
-  if (!digit || a < 0 || a > modFunc::BufferLastAddress) return false;
+  if (digit < 0 || a < 0 || a > modFunc::BufferLastAddress) return false;
   uint8_t& byte = Buffer[a];
   const bool high = CaretColumn(place.Caret) % 3 == 0;
-  byte = uint8_t(high ? byte % 16 + *digit * 16 : byte / 16 * 16 + *digit);
+  byte = uint8_t(high ? byte % 16 + digit * 16 : byte / 16 * 16 + digit);
   return true;
 }
 

@@ -13,7 +13,7 @@ QString Hex4(int32_t value) {
 
 QString HexPlain(int64_t value) { return QString::number(value, 16).toUpper(); }
 
-static int HexDigitValue(QChar c) {
+int HexDigitValue(QChar c) {
   const char16_t u = c.unicode();
   if (u >= '0' && u <= '9') return u - '0';
   if (u >= 'A' && u <= 'F') return u - 'A' + 10;

@@ -12,6 +12,9 @@ QString Hex4(int32_t value);
 // Upper-case digits without leading zeros, as the status bar shows sizes.
 QString HexPlain(int64_t value);
 
+// 0 to 15 for a hexadecimal digit (either case), -1 for anything else.
+int HexDigitValue(QChar c);
+
 // What the user typed into a hexadecimal box: the value of its leading hex
 // digits (either case), or nothing when it does not start with one. Values
 // too large for 32 bits come back as LeadingHexOverflow so that callers can

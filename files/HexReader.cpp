@@ -30,12 +30,7 @@ struct HexRecord {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+int HexDigitValue(char c) { return modFunc::HexDigitValue(QLatin1Char(c)); }
 
 // Takes the fields of one record, checking its shape and checksum; column is
 // where the record starts on its line, for the position of a bad digit.
