@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "files/LoadError.h"
+
+namespace modFunc {
+
+enum class FileFormat { IntelHex, Binary };
+
+// The format a file name selects by the load dialog's rule: a name whose
+// last three characters are "HEX" or "hex" is Intel HEX, any other binary.
+FileFormat FormatFromName(const QString& fileName);
+
+// Reads the file and loads it into Buffer with the reader of its format and
+// the load options. Anything that is not a regular file of a size the buffer
+// could hold in that format is refused before it is read. On any error the
+// buffer is unchanged.
+std::optional<LoadError> LoadFileIntoBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
+                                            int64_t bufferOffset);
+
+// Writes Buffer addresses 0 to size - 1 in the format, atomically: on any
+// error (returned in words a user can act on) an existing file of that name
+// is left as it was.
+std::optional<QString> SaveBufferToFile(const QString& fileName, FileFormat format, int32_t size);
+
+}  // namespace modFunc
