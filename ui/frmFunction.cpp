@@ -53,9 +53,11 @@ frmFunction::frmFunction(QWidget* owner)
       shpBG(new QFrame(this)),
       shpProgress(new QFrame(shpBG)),
       lblProgress(new QLabel("0%", this)),
+      lblTime(new QLabel(this)),
       cmdRun(new QPushButton("Run", this)),
       cmdClose(new QPushButton("Close", this)),
       tmrWait(new QTimer(this)),
+      tmrTime(new QTimer(this)),
       ops(*this) {
   setWindowTitle("Function");
 
@@ -86,6 +88,9 @@ frmFunction::frmFunction(QWidget* owner)
   auto* bar = new QHBoxLayout;
   bar->addWidget(shpBG);
   bar->addWidget(lblProgress);
+  // Wide enough for the usual texts, so that the window keeps its size as they change.
+  lblTime->setMinimumWidth(lblTime->fontMetrics().horizontalAdvance("00:00 elapsed, about 00:00 left"));
+  bar->addWidget(lblTime);
   bar->addStretch();
 
   auto* buttons = new QHBoxLayout;
@@ -106,6 +111,9 @@ frmFunction::frmFunction(QWidget* owner)
   connect(cmdRun, &QPushButton::clicked, this, &frmFunction::cmdRun_Click);
   connect(cmdClose, &QPushButton::clicked, this, &frmFunction::cmdClose_Click);
   connect(tmrWait, &QTimer::timeout, this, &frmFunction::tmrWait_Timer);
+  tmrTime->setInterval(500);
+  connect(tmrTime, &QTimer::timeout, this, &frmFunction::ShowRunTime);
+  clockBase.start();
   Form_Load();
   // Every entry in view, without a scroll bar.
   listFunction->setFixedHeight(listFunction->sizeHintForRow(0) * listFunction->count() +
@@ -129,8 +137,13 @@ void frmFunction::cmdRun_Click() {
   running = true;
   cmdRun->setEnabled(false);
   cmdClose->setEnabled(false);
+  clock.Start(clockBase.elapsed());
+  tmrTime->start();
   const QList<QListWidgetItem*> selected = listFunction->selectedItems();
   ops.Run(selected.isEmpty() ? -1 : listFunction->row(selected.first()));
+  tmrTime->stop();
+  clock.Finish(clockBase.elapsed());
+  ShowRunTime();
   cmdRun->setEnabled(true);
   cmdClose->setEnabled(true);
   running = false;
@@ -166,7 +179,11 @@ void frmFunction::DrawProgress(int progress) {
   lblProgress->setText(QString::number(progress) + "%");
   const int width = qRound(ProgressBarWidth(progress, float(shpBG->width())));
   shpProgress->setGeometry(0, 0, width, shpBG->height());
+  clock.ProgressShown(progress, clockBase.elapsed());
+  ShowRunTime();
 }
+
+void frmFunction::ShowRunTime() { lblTime->setText(clock.Text(clockBase.elapsed())); }
 
 void frmFunction::ShowCommunicationError() {
   MsgBox(this, "Communication Error!", "Device Error", QMessageBox::Critical);

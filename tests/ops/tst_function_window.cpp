@@ -116,6 +116,35 @@ private slots:
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }
 
+  void timeBesideTheBar() {
+    FunctionRig rig({"27C128", "", "", 1, 16384, 0, 0, 0});
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    Buffer.fill(0xFF);
+    QCOMPARE(rig.window->lblTime->text(), QString());
+    rig.Run(4);
+    QCOMPARE(rig.window->Lines().first(), QString("Verifying ...   OK!"));
+    const QStringList& times = rig.window->TimesShown;
+    const QList<int>& progress = rig.window->ProgressShown;
+    QCOMPARE(times.size(), progress.size());
+    const QRegularExpression elapsed("^\\d+:\\d\\d elapsed$");
+    const QRegularExpression estimate("^\\d+:\\d\\d elapsed, about \\d+:\\d\\d left$");
+    for (int i = 0; i < times.size(); ++i) {
+      const bool between = progress[i] > 0 && progress[i] < 100;
+      QVERIFY2((between ? estimate : elapsed).match(times[i]).hasMatch(),
+               qPrintable(QString("at %1%: \"%2\"").arg(progress[i]).arg(times[i])));
+    }
+    const QString took = rig.window->lblTime->text();
+    QVERIFY2(QRegularExpression("^Took \\d+:\\d\\d$").match(took).hasMatch(), qPrintable(took));
+    QTest::qWait(1100);
+    QCOMPARE(rig.window->lblTime->text(), took);
+
+    rig.window->TimesShown.clear();
+    rig.Run(4);
+    QVERIFY(rig.window->TimesShown.first().endsWith(" elapsed"));
+    QVERIFY(rig.window->lblTime->text().startsWith("Took "));
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+
   void closeBoxAndEscDoNothingDuringARun() {
     FunctionRig rig({"27C64", "", "", 1, 8192, 0, 0, 0});
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
