@@ -1,8 +1,12 @@
 #pragma once
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 
+#include "app/RecentFiles.h"
+
 class QLabel;
+class QMenu;
 class QMdiArea;
 class QSerialPort;
 class QTimer;
@@ -41,6 +45,10 @@ public:
   void OpenBinFile(const QString& fileName);
   void SaveHexFile(const QString& fileName);
   void SaveBinFile(const QString& fileName);
+  // File > Load from the load options on, for a file already chosen: a
+  // dropped file and a recent entry take this way too.
+  void LoadChosenFile(const QString& fileName);
+  const modFunc::RecentFiles& Recent() const { return recent; }
 
   QMdiArea* mdiArea() const { return area; }
   QSerialPort* Port() const { return cm; }
@@ -48,6 +56,8 @@ public:
 
   void FileLoad_Click();
   void FileSave_Click();
+  // Entry index (0: the most recent) of the File menu's recent files.
+  void FileRecent_Click(int index);
   void FileExit_Click();
   void BufferEdit_Click();
   void BufferClear_Click();
@@ -61,16 +71,33 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  // One local file dropped on the window loads as File > Load would.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   void BuildMenus();
   void BuildStatusBar();
   // Writes the settings; false (after telling the user) when that failed.
   bool MDIForm_Unload();
+  // The recent entries of the File menu, between Save and FileS1.
+  void ShowRecentFiles();
+  // After a load or a save that worked.
+  void NoteRecentFile(const QString& fileName);
+  // After a file dialog returned fileName: the next one opens in its folder.
+  void NoteDialogFolder(const QString& fileName);
+  void KeepRecentFiles();
+  // True when the window takes commands: no modal window open, no run going
+  // on behind a closed function window.
+  bool TakesCommands() const;
 
   QMdiArea* area;
   QSerialPort* cm;
   QTimer* totmr;
   QLabel* panels[4];
   QPointer<QWidget> bufferEditor;
+  QMenu* fileMenu = nullptr;
+  QAction* FileS1 = nullptr;
+  QList<QAction*> recentActions;
+  modFunc::RecentFiles recent;
 };

@@ -15,8 +15,9 @@ using namespace modFunc;
 
 namespace {
 
-// The file dialog (cdia); an empty name when the user cancelled it.
-QString ChooseFile(mdiMain* owner, QFileDialog::AcceptMode mode) {
+// The file dialog (cdia), opened in folder when there is one; an empty name
+// when the user cancelled it.
+QString ChooseFile(mdiMain* owner, QFileDialog::AcceptMode mode, const QString& folder) {
   QFileDialog cdia(owner, mode == QFileDialog::AcceptOpen ? "Load File" : "Save File");
   // Qt's own dialog on every desktop, so that it behaves alike everywhere;
   // overwriting is asked below, in the program's own words.
@@ -24,6 +25,7 @@ QString ChooseFile(mdiMain* owner, QFileDialog::AcceptMode mode) {
   cdia.setAcceptMode(mode);
   cdia.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   cdia.setNameFilters({"Intel HEX (*.hex)", "Binary (*.bin)", "All files (*)"});
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) cdia.setDirectory(folder);
   if (cdia.exec() != QDialog::Accepted || cdia.selectedFiles().isEmpty()) return {};
   return cdia.selectedFiles().constFirst();
 }
@@ -37,7 +39,8 @@ bool AskLoadOptions(mdiMain* owner, const QString& fileName) {
 
 using FileReader = std::optional<LoadError> (*)(const QByteArray&, int64_t, int64_t);
 
-void LoadFile(mdiMain* window, const QString& fileName, FileReader read) {
+// True when the file was loaded.
+bool LoadFile(mdiMain* window, const QString& fileName, FileReader read) {
   std::optional<LoadError> error;
   try {
     error = read(ReadWholeFile(fileName), FileOffset, BufferOffset);
@@ -47,28 +50,37 @@ void LoadFile(mdiMain* window, const QString& fileName, FileReader read) {
   if (error) {
     MsgBox(window, fileName + ":\n" + error->Message() + "\n\nNothing was loaded; the buffer is unchanged.",
            "File Load Error", QMessageBox::Critical);
-    return;
+    return false;
   }
   window->SetPanel(4, "File: " + fileName);
   window->ShowBufferEditor();
+  return true;
 }
 
-void SaveFile(mdiMain* window, const QString& fileName, const QByteArray& content) {
+// True when the file was written.
+bool SaveFile(mdiMain* window, const QString& fileName, const QByteArray& content) {
   try {
     ReplaceFile(fileName, content);
   } catch (const FileError& e) {
     MsgBox(window, e.Message() + "\n\nAn existing file of that name is left as it was.", "File Save Error",
            QMessageBox::Critical);
-    return;
+    return false;
   }
   window->SetPanel(4, "File: " + fileName);
+  return true;
 }
 
 }  // namespace
 
 void mdiMain::FileLoad_Click() {
-  const QString fileName = ChooseFile(this, QFileDialog::AcceptOpen);
-  if (fileName.isEmpty() || !AskLoadOptions(this, fileName)) return;
+  const QString fileName = ChooseFile(this, QFileDialog::AcceptOpen, recent.Folder());
+  if (fileName.isEmpty()) return;
+  NoteDialogFolder(fileName);
+  LoadChosenFile(fileName);
+}
+
+void mdiMain::LoadChosenFile(const QString& fileName) {
+  if (!AskLoadOptions(this, fileName)) return;
   if (FileIsHex)
     OpenHexFile(fileName);
   else
@@ -76,8 +88,9 @@ void mdiMain::FileLoad_Click() {
 }
 
 void mdiMain::FileSave_Click() {
-  const QString fileName = ChooseFile(this, QFileDialog::AcceptSave);
+  const QString fileName = ChooseFile(this, QFileDialog::AcceptSave, recent.Folder());
   if (fileName.isEmpty()) return;
+  NoteDialogFolder(fileName);
   if (QFileInfo::exists(fileName) &&
       !AskYesNo(this, fileName + " already exists.\nDo you want to replace it?", "File Save"))
     return;
@@ -88,10 +101,18 @@ void mdiMain::FileSave_Click() {
     SaveBinFile(fileName);
 }
 
-void mdiMain::OpenHexFile(const QString& fileName) { LoadFile(this, fileName, ReadHexFile); }
+void mdiMain::OpenHexFile(const QString& fileName) {
+  if (LoadFile(this, fileName, ReadHexFile)) NoteRecentFile(fileName);
+}
 
-void mdiMain::OpenBinFile(const QString& fileName) { LoadFile(this, fileName, ReadBinFile); }
+void mdiMain::OpenBinFile(const QString& fileName) {
+  if (LoadFile(this, fileName, ReadBinFile)) NoteRecentFile(fileName);
+}
 
-void mdiMain::SaveHexFile(const QString& fileName) { SaveFile(this, fileName, HexFileText(SelectedDeviceInfo().Size)); }
+void mdiMain::SaveHexFile(const QString& fileName) {
+  if (SaveFile(this, fileName, HexFileText(SelectedDeviceInfo().Size))) NoteRecentFile(fileName);
+}
 
-void mdiMain::SaveBinFile(const QString& fileName) { SaveFile(this, fileName, BinFileBytes(SelectedDeviceInfo().Size)); }
+void mdiMain::SaveBinFile(const QString& fileName) {
+  if (SaveFile(this, fileName, BinFileBytes(SelectedDeviceInfo().Size))) NoteRecentFile(fileName);
+}
