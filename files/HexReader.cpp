@@ -1,6 +1,7 @@
 #include "files/HexReader.h"
 
 #include <QByteArrayView>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -67,12 +68,19 @@ std::optional<QString> ParseRecord(QByteArrayView text, qsizetype column, HexRec
 }  // namespace
 
 std::optional<LoadError> ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset) {
+  int64_t lastFileAddress = -1;
+  return ReadHexFile(file, fileOffset, bufferOffset, lastFileAddress);
+}
+
+std::optional<LoadError> ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
+                                     int64_t& lastFileAddress) {
   // Everything goes into a copy first: a fault on the last line must leave
   // the buffer as it was, even for the bytes of the lines before it.
   auto staged = std::make_unique<std::array<uint8_t, BufferSize>>(Buffer);
   int64_t upperAddress = 0;
   bool segmented = false;
   qsizetype lineNumber = 0;
+  int64_t highest = -1;
 
   for (qsizetype lineStart = 0; lineStart < file.size();) {
     qsizetype lineEnd = lineStart;
@@ -98,6 +106,7 @@ std::optional<LoadError> ReadHexFile(const QByteArray& file, int64_t fileOffset,
         for (int j = 0; j < record.ByteCount; ++j) {
           // Within a segment the address wraps at 64K; a linear one runs on.
           const int64_t f = upperAddress + (segmented ? (record.Address + j) & 0xFFFF : record.Address + j);
+          highest = std::max(highest, f);
           if (f < fileOffset) continue;
           const int64_t b = f + bufferOffset;
           if (b < 0 || b > BufferLastAddress) return LoadError{lineNumber, OutsideBufferReason(f, b)};
@@ -130,6 +139,7 @@ std::optional<LoadError> ReadHexFile(const QByteArray& file, int64_t fileOffset,
     }
   }
   Buffer = *staged;
+  lastFileAddress = highest;
   return std::nullopt;
 }
 

@@ -14,5 +14,9 @@ namespace modFunc {
 // an end record (01) ends the file. Every line is checked before Buffer is
 // changed, so on any fault the buffer is left exactly as it was.
 std::optional<LoadError> ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset);
+// The same; when the file loads, lastFileAddress receives the highest file
+// address of any data byte, loaded or skipped (-1 for a file without one).
+std::optional<LoadError> ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
+                                     int64_t& lastFileAddress);
 
 }  // namespace modFunc
