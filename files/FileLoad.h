@@ -13,8 +13,9 @@ enum class FileFormat { IntelHex, Binary };
 // last three characters are "HEX" or "hex" is Intel HEX, any other binary.
 FileFormat FormatFromName(const QString& fileName);
 
-// No file larger than this is read: whatever its format, nothing in it
-// beyond a few megabytes could land in the buffer.
+// No file larger than this is read. It lies far above any file the 70,001
+// bytes of the buffer are loaded from, so that a wrong choice (a disk image,
+// a log) is refused before it fills the memory.
 constexpr int64_t MaxLoadFileSize = int64_t(64) * 1024 * 1024;
 
 // Reads the file and loads it into Buffer with the reader of its format and

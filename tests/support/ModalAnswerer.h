@@ -9,9 +9,9 @@
 // headless run. Message boxes are closed with their default button (or the
 // one given to AnswerNextMessage) and recorded; every recorded box must be
 // taken by the test (TakeMessages) or AssertNothingLeft fails, and so does a
-// box that does not show its text as plain text. Other modal
-// windows go to the handlers queued with WhenModal, in order; one that nobody
-// asked for is rejected and recorded as unexpected.
+// box that does not show its text as plain text. Other modal windows go to
+// the handlers queued with WhenModal, in order; one that nobody asked for is
+// rejected and recorded as unexpected.
 class ModalAnswerer : public QObject {
 public:
   struct Message {
