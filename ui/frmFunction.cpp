@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include "app/modFunc.h"
+#include "buffer/BufferHistory.h"
+#include "buffer/ReferenceImage.h"
 #include "buffer/HexText.h"
 #include "ops/ProgressMath.h"
 #include "ui/MsgBox.h"
@@ -126,6 +128,7 @@ void frmFunction::Form_Load() {
 }
 
 void frmFunction::cmdRun_Click() {
+  const BufferHistory::Change change;
   running = true;
   cmdRun->setEnabled(false);
   cmdClose->setEnabled(false);
@@ -177,6 +180,7 @@ void frmFunction::ShowDeviceRefused(const QString& prompt) {
 }
 
 void frmFunction::CloseAndShowBuffer() {
+  SetReferenceImage();
   // Only hidden: this window's handler is still running and its timer still
   // serves the pauses of the steps that follow.
   QDialog::done(QDialog::Accepted);

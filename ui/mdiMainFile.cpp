@@ -3,6 +3,8 @@
 
 #include "app/TextItems.h"
 #include "app/modFunc.h"
+#include "buffer/BufferHistory.h"
+#include "buffer/ReferenceImage.h"
 #include "files/BinReader.h"
 #include "files/FileWriters.h"
 #include "files/HexReader.h"
@@ -38,6 +40,7 @@ bool AskLoadOptions(mdiMain* owner, const QString& fileName) {
 using FileReader = std::optional<LoadError> (*)(const QByteArray&, int64_t, int64_t);
 
 void LoadFile(mdiMain* window, const QString& fileName, FileReader read) {
+  const BufferHistory::Change change;
   std::optional<LoadError> error;
   try {
     error = read(ReadWholeFile(fileName), FileOffset, BufferOffset);
@@ -49,6 +52,7 @@ void LoadFile(mdiMain* window, const QString& fileName, FileReader read) {
            "File Load Error", QMessageBox::Critical);
     return;
   }
+  SetReferenceImage();
   window->SetPanel(4, "File: " + fileName);
   window->ShowBufferEditor();
 }
