@@ -17,8 +17,8 @@
 
 #include "app/modFunc.h"
 #include "buffer/BufferHistory.h"
-#include "buffer/ReferenceImage.h"
 #include "buffer/HexText.h"
+#include "buffer/ReferenceImage.h"
 #include "ops/ProgressMath.h"
 #include "ui/MsgBox.h"
 #include "ui/mdiMain.h"

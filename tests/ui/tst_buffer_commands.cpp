@@ -459,13 +459,17 @@ class BufferCommandsTest : public EditorWindowTest {
 
   void contextMenu() {
     frmBuffer* editor = OpenEditor();
+    // A right click as the window system delivers it, so that the toolkit
+    // makes its context menu event from it as it does on the desktop.
     const auto openMenu = [&] {
-      const QPoint at = CharCentre(editor, 2, 8);
-      QContextMenuEvent event(QContextMenuEvent::Mouse, at, editor->txtBuffer->viewport()->mapToGlobal(at));
-      QCoreApplication::sendEvent(editor->txtBuffer->viewport(), &event);
+      QWidget* viewport = editor->txtBuffer->viewport();
+      const QPoint at = viewport->mapTo(w.get(), CharCentre(editor, 2, 8));
+      QTest::mouseClick(w->windowHandle(), Qt::RightButton, {}, at);
       return QApplication::activePopupWidget() == editor->mnuBuffer;
     };
     QVERIFY(openMenu());
+    // The right click leaves the caret where it was.
+    CompareSelection(editor, 0, 5);
     QStringList entries;
     for (QAction* action : editor->mnuBuffer->actions())
       entries << (action->isSeparator() ? "-" : action->text() + " " + action->shortcut().toString());
