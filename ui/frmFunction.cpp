@@ -16,7 +16,9 @@
 #include <QVBoxLayout>
 
 #include "app/modFunc.h"
+#include "buffer/BufferHistory.h"
 #include "buffer/HexText.h"
+#include "buffer/ReferenceImage.h"
 #include "link/Busy.h"
 #include "ops/OperationTable.h"
 #include "ops/ProgressMath.h"
@@ -130,6 +132,7 @@ void frmFunction::Form_Load() {
 
 void frmFunction::cmdRun_Click() {
   const BusyScope busy;
+  const BufferHistory::Change change;
   running = true;
   cmdRun->setEnabled(false);
   cmdClose->setEnabled(false);
@@ -184,6 +187,7 @@ void frmFunction::ShowDeviceRefused(const QString& prompt) {
 }
 
 void frmFunction::CloseAndShowBuffer() {
+  SetReferenceImage();
   mdiMain* main = mdiMain::Instance();
   if (runningAuto) {
     // The steps after the Read report on this window's lines, so it stays

@@ -2,6 +2,8 @@
 #include <QFileInfo>
 
 #include "app/modFunc.h"
+#include "buffer/BufferHistory.h"
+#include "buffer/ReferenceImage.h"
 #include "files/FileLoad.h"
 #include "files/LoadOptions.h"
 #include "ui/MsgBox.h"
@@ -33,11 +35,13 @@ bool AskLoadOptions(mdiMain* owner, const QString& fileName) {
 }
 
 void LoadFile(mdiMain* window, const QString& fileName, FileFormat format) {
+  const BufferHistory::Change change;
   if (const auto error = LoadFileIntoBuffer(fileName, format, FileOffset, BufferOffset)) {
     MsgBox(window, fileName + ":\n" + error->Message() + "\n\nNothing was loaded; the buffer is unchanged.",
            "File Load Error", QMessageBox::Critical);
     return;
   }
+  SetReferenceImage();
   window->SetPanel(4, "File: " + fileName);
   window->ShowBufferEditor();
 }
