@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "buffer/Buffer.h"
+
+namespace modFunc {
+
+// What a reader loads goes into a copy of Buffer first and into Buffer only
+// once the whole file has passed: a fault on the last line must leave the
+// buffer as it was, even for the bytes of the lines before it.
+class StagedBuffer {
+public:
+  StagedBuffer(int64_t fileOffset, int64_t bufferOffset);
+
+  // The byte at file address f, loaded when f >= fileOffset, at buffer
+  // address f + bufferOffset; the reason when that lies outside the buffer.
+  std::optional<QString> Put(int64_t fileAddress, uint8_t value);
+
+  // Everything put so far becomes the buffer's.
+  void Commit() const;
+
+private:
+  std::unique_ptr<std::array<uint8_t, BufferSize>> image;
+  int64_t fileOffset;
+  int64_t bufferOffset;
+};
+
+}  // namespace modFunc
