@@ -79,5 +79,7 @@ private:
   RunClock clock;
   QElapsedTimer clockBase;
   bool running = false;
+  // The run is the Auto sequence, whose later steps still report here.
+  bool runningAuto = false;
   bool mainWindowBlocked = false;
 };

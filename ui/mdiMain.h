@@ -50,6 +50,12 @@ public:
   void LoadChosenFile(const QString& fileName);
   const modFunc::RecentFiles& Recent() const { return recent; }
 
+  // What the status bar says when a command or a close is refused because an
+  // exchange with the programmer is in progress, and for how long.
+  static constexpr const char* BusyMessage =
+      "The programmer is busy: wait until the operation has ended, then try again.";
+  static constexpr int BusyMessageMs = 5000;
+
   QMdiArea* mdiArea() const { return area; }
   QSerialPort* Port() const { return cm; }
   QTimer* TimeBase() const { return totmr; }
@@ -87,9 +93,11 @@ private:
   // After a file dialog returned fileName: the next one opens in its folder.
   void NoteDialogFolder(const QString& fileName);
   void KeepRecentFiles();
-  // True when the window takes commands: no modal window open, no run going
-  // on behind a closed function window.
+  // True when the window takes a dropped file: the link is not busy and no
+  // modal window is open.
   bool TakesCommands() const;
+  // True, after saying so in the status bar, while the link is busy.
+  bool RefusedWhileBusy();
 
   QMdiArea* area;
   QSerialPort* cm;

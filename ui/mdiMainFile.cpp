@@ -1,11 +1,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "app/TextItems.h"
 #include "app/modFunc.h"
-#include "files/BinReader.h"
-#include "files/FileWriters.h"
-#include "files/HexReader.h"
+#include "buffer/BufferHistory.h"
+#include "buffer/ReferenceImage.h"
+#include "files/FileLoad.h"
 #include "files/LoadOptions.h"
 #include "ui/MsgBox.h"
 #include "ui/frmFileLoad.h"
@@ -37,32 +36,24 @@ bool AskLoadOptions(mdiMain* owner, const QString& fileName) {
   return !FileCancelled;
 }
 
-using FileReader = std::optional<LoadError> (*)(const QByteArray&, int64_t, int64_t);
-
 // True when the file was loaded.
-bool LoadFile(mdiMain* window, const QString& fileName, FileReader read) {
-  std::optional<LoadError> error;
-  try {
-    error = read(ReadWholeFile(fileName), FileOffset, BufferOffset);
-  } catch (const FileError& e) {
-    error = LoadError{0, e.problem};
-  }
-  if (error) {
+bool LoadFile(mdiMain* window, const QString& fileName, FileFormat format) {
+  const BufferHistory::Change change;
+  if (const auto error = LoadFileIntoBuffer(fileName, format, FileOffset, BufferOffset)) {
     MsgBox(window, fileName + ":\n" + error->Message() + "\n\nNothing was loaded; the buffer is unchanged.",
            "File Load Error", QMessageBox::Critical);
     return false;
   }
+  SetReferenceImage();
   window->SetPanel(4, "File: " + fileName);
   window->ShowBufferEditor();
   return true;
 }
 
 // True when the file was written.
-bool SaveFile(mdiMain* window, const QString& fileName, const QByteArray& content) {
-  try {
-    ReplaceFile(fileName, content);
-  } catch (const FileError& e) {
-    MsgBox(window, e.Message() + "\n\nAn existing file of that name is left as it was.", "File Save Error",
+bool SaveFile(mdiMain* window, const QString& fileName, FileFormat format) {
+  if (const auto error = SaveBufferToFile(fileName, format, SelectedDeviceInfo().Size)) {
+    MsgBox(window, *error + "\n\nAn existing file of that name is left as it was.", "File Save Error",
            QMessageBox::Critical);
     return false;
   }
@@ -102,17 +93,17 @@ void mdiMain::FileSave_Click() {
 }
 
 void mdiMain::OpenHexFile(const QString& fileName) {
-  if (LoadFile(this, fileName, ReadHexFile)) NoteRecentFile(fileName);
+  if (LoadFile(this, fileName, FileFormat::IntelHex)) NoteRecentFile(fileName);
 }
 
 void mdiMain::OpenBinFile(const QString& fileName) {
-  if (LoadFile(this, fileName, ReadBinFile)) NoteRecentFile(fileName);
+  if (LoadFile(this, fileName, FileFormat::Binary)) NoteRecentFile(fileName);
 }
 
 void mdiMain::SaveHexFile(const QString& fileName) {
-  if (SaveFile(this, fileName, HexFileText(SelectedDeviceInfo().Size))) NoteRecentFile(fileName);
+  if (SaveFile(this, fileName, FileFormat::IntelHex)) NoteRecentFile(fileName);
 }
 
 void mdiMain::SaveBinFile(const QString& fileName) {
-  if (SaveFile(this, fileName, BinFileBytes(SelectedDeviceInfo().Size))) NoteRecentFile(fileName);
+  if (SaveFile(this, fileName, FileFormat::Binary)) NoteRecentFile(fileName);
 }

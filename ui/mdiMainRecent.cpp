@@ -7,12 +7,12 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
 
 #include "app/TextItems.h"
+#include "link/Busy.h"
 #include "ui/MsgBox.h"
 #include "ui/mdiMain.h"
 
@@ -58,7 +58,9 @@ void mdiMain::ShowRecentFiles() {
   for (int i = 0; i < files.size(); ++i) {
     auto* action = new QAction(RecentCaption(i, files[i], fileMenu->fontMetrics()), fileMenu);
     action->setToolTip(QDir::toNativeSeparators(files[i]));
-    connect(action, &QAction::triggered, this, [this, i] { FileRecent_Click(i); });
+    connect(action, &QAction::triggered, this, [this, i] {
+      if (!RefusedWhileBusy()) FileRecent_Click(i);
+    });
     fileMenu->insertAction(FileS1, action);
     recentActions << action;
   }
@@ -97,9 +99,7 @@ void mdiMain::KeepRecentFiles() {
   }
 }
 
-bool mdiMain::TakesCommands() const {
-  return !QApplication::activeModalWidget() && menuBar()->isEnabled();
-}
+bool mdiMain::TakesCommands() const { return !LinkBusy() && !QApplication::activeModalWidget(); }
 
 void mdiMain::dragEnterEvent(QDragEnterEvent* event) {
   if (TakesCommands() && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
