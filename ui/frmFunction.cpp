@@ -17,6 +17,7 @@
 
 #include "app/modFunc.h"
 #include "buffer/HexText.h"
+#include "ops/OperationTable.h"
 #include "ops/ProgressMath.h"
 #include "ui/MsgBox.h"
 #include "ui/mdiMain.h"
@@ -113,7 +114,7 @@ frmFunction::frmFunction(QWidget* owner)
 }
 
 void frmFunction::Form_Load() {
-  listFunction->addItems({"Read", "Erase", "Blank", "Program", "Verify", "Lock", "Auto"});
+  for (const OperationInfo& operation : Operations()) listFunction->addItem(operation.caption);
   listFunction->setCurrentRow(0);
   ops.Progress = 0;
   shpProgress->setGeometry(0, 0, 0, shpBG->height());
