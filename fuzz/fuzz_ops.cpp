@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UseLinkChannel(before);
   if (ops.MsgLine < 0 || ops.MsgLine >= DeviceOperations::MsgLines || ops.Progress < 0 || ops.Progress > 100)
     __builtin_trap();
-  // A run that did not succeed says so, and only a success leaves no trace of failure.
+  // A success never leaves OpFailed set and a stop always does; the link is
+  // free again, and a failing address is a chip address.
   if (LinkBusy() || (outcome.Ok() && ops.OpFailed)) __builtin_trap();
   if (outcome.result == OperationOutcome::Stopped && !ops.OpFailed) __builtin_trap();
   if (outcome.result == OperationOutcome::ChipFailure && outcome.address > 0xFFFF) __builtin_trap();

@@ -92,7 +92,8 @@ private slots:
     // A tail or a chip of less than one block would be left unread, unverified or written half.
     QTest::newRow("384 bytes, Read") << DeviceInfo{"T384", "", "", 1, 384, 0, 0, 0} << 0
                                      << "size 384 is not a whole number of 256-byte blocks";
-    QTest::newRow("200 bytes, Verify") << DeviceInfo{"T200", "", "", 1, 200, 0, 0, 0} << 4 << "size 200 is below one block";
+    QTest::newRow("200 bytes, Verify") << DeviceInfo{"T200", "", "", 1, 200, 0, 0, 0} << 4
+                                       << "size 200 is below one block";
     QTest::newRow("128 bytes, Program") << DeviceInfo{"93C46", "", "", 30, 128, 0, 0, 0} << 3
                                         << "size 128 is below one block";
     QTest::newRow("128 bytes, Erase") << DeviceInfo{"93C46", "", "", 30, 128, 0, 0, 0} << 1
