@@ -19,7 +19,6 @@
 #include "buffer/BufferHistory.h"
 #include "buffer/HexText.h"
 #include "buffer/ReferenceImage.h"
-#include "link/Busy.h"
 #include "ops/OperationTable.h"
 #include "ops/ProgressMath.h"
 #include "ui/MsgBox.h"
@@ -118,7 +117,7 @@ frmFunction::frmFunction(QWidget* owner)
 }
 
 void frmFunction::Form_Load() {
-  listFunction->addItems({"Read", "Erase", "Blank", "Program", "Verify", "Lock", "Auto"});
+  for (const OperationInfo& operation : Operations()) listFunction->addItem(operation.caption);
   listFunction->setCurrentRow(0);
   ops.Progress = 0;
   shpProgress->setGeometry(0, 0, 0, shpBG->height());
@@ -131,7 +130,6 @@ void frmFunction::Form_Load() {
 }
 
 void frmFunction::cmdRun_Click() {
-  const BusyScope busy;
   const BufferHistory::Change change;
   running = true;
   cmdRun->setEnabled(false);
