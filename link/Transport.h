@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <cstdint>
+#include <functional>
 
 class QSerialPort;
 class QTimer;
@@ -28,8 +29,14 @@ public:
 
 // The port and the timer belong to the main window; the link borrows them
 // and makes them the current channel. A port that fails under a transfer
-// (cable pulled) is closed once, so the waits on it end as time-outs.
+// (cable pulled) is closed once: Connected becomes false, the lost-line
+// handler runs, and every wait on the closed port ends at once as a time-out.
 void AttachLink(QSerialPort* cm, QTimer* totmr);
+// Forgets the attached port and timer before their owner destroys them.
+void DetachLink();
+// Runs once each time the attached port is closed because its line failed;
+// nullptr: nothing runs. The front end tells the user there.
+void SetLinkLostHandler(std::function<void()> handler);
 // Replaces the current channel (nullptr: none); returns the one before.
 LinkChannel* UseLinkChannel(LinkChannel* channel);
 

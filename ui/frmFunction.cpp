@@ -129,8 +129,14 @@ void frmFunction::cmdRun_Click() {
   running = true;
   cmdRun->setEnabled(false);
   cmdClose->setEnabled(false);
-  const QList<QListWidgetItem*> selected = listFunction->selectedItems();
-  ops.Run(selected.isEmpty() ? -1 : listFunction->row(selected.first()));
+  // The line was lost since the window opened: the unit is looked for
+  // again, and nothing runs unless it answers.
+  mdiMain* main = mdiMain::Instance();
+  if (!Connected && main) main->ConnectProgrammer();
+  if (Connected) {
+    const QList<QListWidgetItem*> selected = listFunction->selectedItems();
+    ops.Run(selected.isEmpty() ? -1 : listFunction->row(selected.first()));
+  }
   cmdRun->setEnabled(true);
   cmdClose->setEnabled(true);
   running = false;
