@@ -35,7 +35,8 @@ void AttachLink(QSerialPort* cm, QTimer* totmr);
 // Forgets the attached port and timer before their owner destroys them.
 void DetachLink();
 // Runs once each time the attached port is closed because its line failed;
-// nullptr: nothing runs. The front end tells the user there.
+// nullptr: nothing runs. The front end tells the user there. It may run in
+// the middle of a wait, so it must not wait itself.
 void SetLinkLostHandler(std::function<void()> handler);
 // Replaces the current channel (nullptr: none); returns the one before.
 LinkChannel* UseLinkChannel(LinkChannel* channel);
@@ -46,6 +47,9 @@ void totmr_Timer();
 // Applies "57600,N,8,1" with raw reads to the attached port.
 void ConfigurePort();
 int BytesWaiting();
+// On the serial port, a reply whose wait timed out first gets up to one
+// second after that time-out to arrive; then everything waiting is thrown
+// away, since none of it can answer the frame about to go out.
 void SendFrame();
 void WaitReply();
 void ReadReply();

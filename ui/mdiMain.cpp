@@ -37,9 +37,12 @@ mdiMain::mdiMain() : area(new QMdiArea(this)), cm(new QSerialPort(this)), totmr(
 }
 
 mdiMain::~mdiMain() {
+  // The link is attached to the newest main window's port; an older one has
+  // nothing to take back.
+  if (TheMainWindow != this) return;
+  TheMainWindow = nullptr;
   SetLinkLostHandler(nullptr);
   DetachLink();
-  if (TheMainWindow == this) TheMainWindow = nullptr;
 }
 
 mdiMain* mdiMain::Instance() { return TheMainWindow; }
