@@ -32,7 +32,8 @@ mdiMain::mdiMain() : area(new QMdiArea(this)), cm(new QSerialPort(this)), totmr(
   BuildStatusBar();
   resize(900, 650);
   AttachLink(cm, totmr);
-  SetLinkLostHandler([this] { SetPanel(1, QString("COM%1 line lost").arg(ComPort)); });
+  // Short enough for the narrow first panel, even for COM16.
+  SetLinkLostHandler([this] { SetPanel(1, QString("COM%1 lost").arg(ComPort)); });
   totmr->start(1000);
 }
 

@@ -152,7 +152,7 @@ private slots:
     QVERIFY2(OnlyCommunicationErrors(messages), qPrintable(QString::number(messages.size()) + " message(s)"));
     if (failureShown) QVERIFY(!messages.isEmpty());
     QVERIFY(!Connected);
-    QCOMPARE(rig.main->PanelText(1), QString("COM1 line lost"));
+    QCOMPARE(rig.main->PanelText(1), QString("COM1 lost"));
     // No wait sat out its second on the dead line.
     QVERIFY2(rig.RunMs() < pausesMs + 1000, qPrintable(QString("ran %1 ms").arg(rig.RunMs())));
     // From the operation that lost the line on, nothing claims success.
