@@ -124,7 +124,10 @@ private slots:
     QTest::qWait(1200);
     QVERIFY(!w.TimeBase()->isActive());
     // Should the splash wait for a tick that never comes, this ends it.
-    QTimer::singleShot(4000, [] { TimedOut = true; });
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    connect(&rescue, &QTimer::timeout, [] { TimedOut = true; });
+    rescue.start(4000);
     QElapsedTimer clock;
     clock.start();
     w.MDIForm_Load();
