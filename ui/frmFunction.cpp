@@ -134,10 +134,16 @@ void frmFunction::cmdRun_Click() {
   running = true;
   cmdRun->setEnabled(false);
   cmdClose->setEnabled(false);
-  const QList<QListWidgetItem*> selected = listFunction->selectedItems();
-  const int index = selected.isEmpty() ? -1 : listFunction->row(selected.first());
-  runningAuto = index == int(Operation::Auto);
-  ops.Run(index);
+  // The line was lost since the window opened: the unit is looked for
+  // again, and nothing runs unless it answers.
+  mdiMain* main = mdiMain::Instance();
+  if (!Connected && main) main->ConnectProgrammer();
+  if (Connected) {
+    const QList<QListWidgetItem*> selected = listFunction->selectedItems();
+    const int index = selected.isEmpty() ? -1 : listFunction->row(selected.first());
+    runningAuto = index == int(Operation::Auto);
+    ops.Run(index);
+  }
   cmdRun->setEnabled(true);
   cmdClose->setEnabled(true);
   running = false;

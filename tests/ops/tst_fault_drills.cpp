@@ -182,7 +182,8 @@ private slots:
     FunctionRig rig(Chip4K);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     Connected = false;
-    rig.Run(operation);
+    // Straight to the operations: the window's Run would look for the unit first.
+    rig.window->Ops().Run(operation);
 
     QVERIFY2(rig.Frames().isEmpty(), qPrintable(Listing(rig.Frames())));
     QCOMPARE(rig.answerer.TakeMessages(), QList<ModalAnswerer::Message>{CommunicationError});
