@@ -140,6 +140,8 @@ void frmFunction::Form_Load() {
 void frmFunction::cmdRun_Click() {
   const BufferHistory::Change change;
   running = true;
+  // The focus Run leaves would land on Stop, where a second Enter would end the run.
+  if (cmdRun->hasFocus()) listFunction->setFocus();
   cmdRun->setEnabled(false);
   cmdClose->setEnabled(false);
   // The line was lost since the window opened: the unit is looked for
@@ -152,7 +154,11 @@ void frmFunction::cmdRun_Click() {
     runningAuto = index == int(Operation::Auto);
     clock.Start(clockBase.elapsed());
     tmrTime->start();
+    // Only now: Run forgets a stop asked for before it started.
+    cmdClose->setText("Stop");
+    cmdClose->setEnabled(true);
     ops.Run(index);
+    cmdClose->setText("Close");
     tmrTime->stop();
     clock.Finish(clockBase.elapsed());
     ShowRunTime();
@@ -164,10 +170,18 @@ void frmFunction::cmdRun_Click() {
   BlockMainWindow(false);
 }
 
-void frmFunction::cmdClose_Click() { QDialog::reject(); }
+void frmFunction::cmdClose_Click() { reject(); }
 
 void frmFunction::reject() {
-  if (!running) QDialog::reject();
+  if (!running) {
+    QDialog::reject();
+    return;
+  }
+  // While the unit is looked for again the button is disabled and Esc does nothing.
+  if (!cmdClose->isEnabled()) return;
+  ops.RequestStop();
+  // Asked once is enough: the run ends before its next exchange.
+  cmdClose->setEnabled(false);
 }
 
 void frmFunction::closeEvent(QCloseEvent* event) {

@@ -30,8 +30,10 @@ public:
   bool Running() const { return running; }
 
   void cmdRun_Click();
+  // Close; while an operation runs the button reads "Stop" and stops it
+  // before its next exchange.
   void cmdClose_Click();
-  // Esc: like the close box, nothing while a run is in progress.
+  // Esc: the same as the button.
   void reject() override;
 
   void ShowMsg(int line, const QString& text) override;

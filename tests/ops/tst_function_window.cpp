@@ -196,22 +196,23 @@ private slots:
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }
 
-  void closeBoxAndEscDoNothingDuringARun() {
+  // Close and Esc stop a run instead (tst_stop); the close box does nothing.
+  void closeBoxDoesNothingDuringARun() {
     FunctionRig rig({"27C64", "", "", 1, 8192, 0, 0, 0});
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    bool triedMidRun = false, buttonsDisabled = false, visibleAfterTries = false;
+    bool triedMidRun = false, buttons = false, visibleAfterTry = false;
     QTimer::singleShot(300, rig.window.get(), [&] {
       triedMidRun = rig.window->Running();
-      buttonsDisabled = !rig.window->cmdRun->isEnabled() && !rig.window->cmdClose->isEnabled();
+      buttons = !rig.window->cmdRun->isEnabled() && rig.window->cmdClose->isEnabled() &&
+                rig.window->cmdClose->text() == "Stop";
       rig.window->close();
-      QTest::keyClick(rig.window.get(), Qt::Key_Escape);
-      rig.window->cmdClose->click();
-      visibleAfterTries = rig.window->isVisible();
+      visibleAfterTry = rig.window->isVisible();
     });
     rig.Run(1);
-    QVERIFY(triedMidRun && buttonsDisabled);
-    QVERIFY(visibleAfterTries);
+    QVERIFY(triedMidRun && buttons);
+    QVERIFY(visibleAfterTry);
     QCOMPARE(rig.Frames().size(), 6);
+    QCOMPARE(rig.window->cmdClose->text(), QString("Close"));
     QTest::keyClick(rig.window.get(), Qt::Key_Escape);
     QVERIFY2(!rig.window->isVisible(), "Esc closes the window once the run is over");
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
