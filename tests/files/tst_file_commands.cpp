@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include "buffer/Buffer.h"
 #include "files/FileWriters.h"
 #include "files/LoadOptions.h"
+#include "link/Busy.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ScratchAppFolder.h"
 #include "ui/frmFileLoad.h"
@@ -582,6 +584,25 @@ private slots:
     window->HelpAbout_Click();
     QTest::qWait(50);
     QVERIFY(!taken);
+    QCOMPARE(window->PanelText(4), QString("File:"));
+  }
+
+  // As behind a function window that a Read has closed while Auto goes on.
+  void noDropNorRecentEntryWhileTheLinkIsBusy() {
+    const QString path = Fixtures + "/standard.hex";
+    LoadThroughTheDialogs(path);
+    ClearBuffer();
+    window->SetPanel(4, "File:");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    {
+      const BusyScope busy;
+      QVERIFY(!Drop(data));
+      ChooseRecent(1);
+      QTest::qWait(50);
+      QCOMPARE(window->statusBar()->currentMessage(), QString(mdiMain::BusyMessage));
+    }
+    QCOMPARE(Buffer[0x10], uint8_t(0xFF));
     QCOMPARE(window->PanelText(4), QString("File:"));
   }
 };
