@@ -39,8 +39,10 @@ public:
   // the file dialog returned; each tells the user itself what went wrong.
   void OpenHexFile(const QString& fileName);
   void OpenBinFile(const QString& fileName);
+  void OpenSRecordFile(const QString& fileName);
   void SaveHexFile(const QString& fileName);
   void SaveBinFile(const QString& fileName);
+  void SaveSRecordFile(const QString& fileName);
 
   // What the status bar says when a command or a close is refused because an
   // exchange with the programmer is in progress, and for how long.
@@ -58,6 +60,7 @@ public:
   void BufferEdit_Click();
   void BufferClear_Click();
   void BufferFill_Click();
+  void BufferCompare_Click();
   void DeviceSelect_Click();
   void DeviceFunction_Click();
   void OptionsEditAuto_Click();
