@@ -35,14 +35,12 @@ public:
   void CloseBufferEditor();
   frmBuffer* BufferEditor() const;
 
-  // The readers and writers behind File > Load and File > Save, for the file
-  // the file dialog returned; each tells the user itself what went wrong.
+  // Loading and saving in one format, as File > Load and File > Save do once
+  // the type is settled; each tells the user itself what went wrong.
   void OpenHexFile(const QString& fileName);
   void OpenBinFile(const QString& fileName);
-  void OpenSRecordFile(const QString& fileName);
   void SaveHexFile(const QString& fileName);
   void SaveBinFile(const QString& fileName);
-  void SaveSRecordFile(const QString& fileName);
 
   // What the status bar says when a command or a close is refused because an
   // exchange with the programmer is in progress, and for how long.

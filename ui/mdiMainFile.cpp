@@ -105,13 +105,9 @@ void mdiMain::OpenHexFile(const QString& fileName) { LoadFile(this, fileName, Fi
 
 void mdiMain::OpenBinFile(const QString& fileName) { LoadFile(this, fileName, FileFormat::Binary); }
 
-void mdiMain::OpenSRecordFile(const QString& fileName) { LoadFile(this, fileName, FileFormat::SRecord); }
-
 void mdiMain::SaveHexFile(const QString& fileName) { SaveFile(this, fileName, FileFormat::IntelHex); }
 
 void mdiMain::SaveBinFile(const QString& fileName) { SaveFile(this, fileName, FileFormat::Binary); }
-
-void mdiMain::SaveSRecordFile(const QString& fileName) { SaveFile(this, fileName, FileFormat::SRecord); }
 
 void mdiMain::BufferCompare_Click() {
   const QString fileName = ChooseFile(this, QFileDialog::AcceptOpen, "Compare with File");
