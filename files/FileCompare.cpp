@@ -17,7 +17,7 @@ using Image = std::array<uint8_t, BufferSize>;
 // The buffer as it was, put back however the load in between ends, so that
 // the readers and all their checks can load the file where they always do.
 class BufferSnapshot {
-public:
+ public:
   BufferSnapshot() : kept(std::make_unique<Image>(Buffer)) {}
   ~BufferSnapshot() { Buffer = *kept; }
   BufferSnapshot(const BufferSnapshot&) = delete;
@@ -25,7 +25,7 @@ public:
 
   const Image& Bytes() const { return *kept; }
 
-private:
+ private:
   std::unique_ptr<Image> kept;
 };
 

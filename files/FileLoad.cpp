@@ -81,9 +81,10 @@ std::optional<LoadError> LoadFileIntoBuffer(const QString& fileName, FileFormat 
   if (format == FileFormat::Binary) return ReadBinFile(content, fileOffset, bufferOffset);
 
   int64_t lastFileAddress = -1;
-  const auto read = format == FileFormat::IntelHex ? ReadHexFile(content, fileOffset, bufferOffset, lastFileAddress)
-                                                   : ReadSRecordFile(content, fileOffset, bufferOffset, lastFileAddress);
-  if (read) return read;
+  const auto error = format == FileFormat::IntelHex
+                         ? ReadHexFile(content, fileOffset, bufferOffset, lastFileAddress)
+                         : ReadSRecordFile(content, fileOffset, bufferOffset, lastFileAddress);
+  if (error) return error;
   // Every data byte lay below the File Address, so the buffer took none.
   if (fileOffset > 0 && lastFileAddress < fileOffset) return NothingToLoad(fileOffset, lastFileAddress);
   return std::nullopt;

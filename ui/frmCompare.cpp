@@ -18,9 +18,10 @@ QString Summary(const FileComparison& c) {
   if (c.Size == 0) return "The selected device has no address to compare.";
   const QString range = QString("%1H to %2H").arg(Hex4(0), Hex4(c.Size - 1));
   if (c.DifferenceCount == 0) return "The file and the buffer are equal from " + range + ".";
-  const QString count = c.DifferenceCount == 1 ? QString("1 byte differs") : QString("%1 bytes differ").arg(c.DifferenceCount);
-  const QString listed = c.DifferenceCount > DifferencesListed ? QString("; the first %1:").arg(DifferencesListed)
-                                                               : QString(":");
+  const QString count =
+      c.DifferenceCount == 1 ? QString("1 byte differs") : QString("%1 bytes differ").arg(c.DifferenceCount);
+  const QString listed =
+      c.DifferenceCount > DifferencesListed ? QString("; the first %1:").arg(DifferencesListed) : QString(":");
   return count + " from " + range + listed;
 }
 

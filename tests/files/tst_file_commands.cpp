@@ -375,9 +375,10 @@ private slots:
       QCOMPARE(asked.icon, QMessageBox::Question);
       const QString shown = preselected == "hex" ? "Intel Hex" : "Motorola S-record";
       const QString chosen = answer == "hex" ? "Intel Hex" : "Binary";
-      QCOMPARE(asked.text, path + ":\nThe content of the file is " + shown + ", but the file type chosen is " + chosen +
-                               ". Read as " + chosen + ", it would not give the bytes its records hold.\n\nYes: read it as " +
-                               shown + ".\nNo: read it as " + chosen + ".\nCancel: stop; the buffer stays as it is.");
+      QCOMPARE(asked.text, path + ":\nThe content of the file is " + shown + ", but the file type chosen is " +
+                               chosen + ". Read as " + chosen + ", it would not give the bytes its records hold.\n\n" +
+                               "Yes: read it as " + shown + ".\nNo: read it as " + chosen +
+                               ".\nCancel: stop; the buffer stays as it is.");
       // The options keep the type the file was read as.
       QCOMPARE(TypeName(FileType), question == "Yes" ? preselected : answer);
     }
@@ -554,7 +555,8 @@ private slots:
     AnswerReport(report, "close");
     window->BufferCompare_Click();
 
-    QCOMPARE(seen, QStringList({"file dialog: " + FileFilters, "options: " + TypeName(FormatFromName(name)), "report"}));
+    QCOMPARE(seen,
+             QStringList({"file dialog: " + FileFilters, "options: " + TypeName(FormatFromName(name)), "report"}));
     const auto messages = answerer->TakeMessages();
     QCOMPARE(messages.size(), question.isEmpty() ? 0 : 1);
     if (!messages.isEmpty()) QCOMPARE(messages[0].title, QString("File Type"));
