@@ -39,8 +39,8 @@ public:
   void CloseBufferEditor();
   frmBuffer* BufferEditor() const;
 
-  // The readers and writers behind File > Load and File > Save, for the file
-  // the file dialog returned; each tells the user itself what went wrong.
+  // Loading and saving in one format, as File > Load and File > Save do once
+  // the type is settled; each tells the user itself what went wrong.
   void OpenHexFile(const QString& fileName);
   void OpenBinFile(const QString& fileName);
   void SaveHexFile(const QString& fileName);
@@ -49,6 +49,10 @@ public:
   // dropped file and a recent entry take this way too.
   void LoadChosenFile(const QString& fileName);
   const modFunc::RecentFiles& Recent() const { return recent; }
+  // Kept up by the file commands: after a load or a save that worked, and
+  // after a file dialog returned fileName (the next one opens in its folder).
+  void NoteRecentFile(const QString& fileName);
+  void NoteDialogFolder(const QString& fileName);
 
   // What the status bar says when a command or a close is refused because an
   // exchange with the programmer is in progress, and for how long.
@@ -68,6 +72,7 @@ public:
   void BufferEdit_Click();
   void BufferClear_Click();
   void BufferFill_Click();
+  void BufferCompare_Click();
   void DeviceSelect_Click();
   void DeviceFunction_Click();
   void OptionsEditAuto_Click();
@@ -88,10 +93,6 @@ private:
   bool MDIForm_Unload();
   // The recent entries of the File menu, between Save and FileS1.
   void ShowRecentFiles();
-  // After a load or a save that worked.
-  void NoteRecentFile(const QString& fileName);
-  // After a file dialog returned fileName: the next one opens in its folder.
-  void NoteDialogFolder(const QString& fileName);
   void KeepRecentFiles();
   // True when the window takes a dropped file: the link is not busy and no
   // modal window is open.
