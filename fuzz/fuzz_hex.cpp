@@ -9,11 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
-#include "buffer/Buffer.h"
 #include "files/FileWriters.h"
-#include "files/FormatSniff.h"
 #include "files/HexReader.h"
 #include "fuzz/ReaderHarness.h"
 
@@ -37,25 +34,10 @@ void RepairRecords(QByteArray& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  const uint8_t mode = data[0];
-  QByteArray file(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-  if (mode & 0x08) RepairRecords(file);
-  const LoadOffsets& offsets = PickLoadOffsets(mode);
-
-  PrepareBuffer();
-  const auto error = ReadHexFile(file, offsets.file, offsets.buffer);
-  if (error) {
-    // A refused file names its line and reason and leaves every byte alone.
-    if (error->line <= 0 || error->reason.isEmpty() || !BufferUnchanged()) std::abort();
-    return 0;
-  }
-  if (RecordLines(file).Next() && FormatFromContent(file) != ContentFormat::IntelHex) std::abort();
-  if (mode & 0x80) {
-    BufferBefore = Buffer;
-    const QByteArray saved = HexFileText(0x1000);
-    Buffer.fill(0x00);
-    if (ReadHexFile(saved, 0, 0) || !BufferUnchanged(0, 0x1000)) std::abort();
-  }
-  return 0;
+  return RunRecordReader(
+      data, size, ContentFormat::IntelHex, RepairRecords,
+      [](const QByteArray& file, int64_t fileOffset, int64_t bufferOffset) {
+        return ReadHexFile(file, fileOffset, bufferOffset);
+      },
+      [](int32_t size) { return HexFileText(size); });
 }
