@@ -1,7 +1,6 @@
 #include "ui/frmBufferFill.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +9,7 @@
 #include "buffer/Buffer.h"
 #include "buffer/BufferFill.h"
 #include "buffer/HexText.h"
+#include "ui/DialogLayout.h"
 #include "ui/MsgBox.h"
 
 using namespace modFunc;
@@ -46,14 +46,9 @@ frmBufferFill::frmBufferFill(QWidget* owner)
     rows->addWidget(design[row].box, row, 1);
     rows->addWidget(new QLabel("H"), row, 2);
   }
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(cmdCancel);
-  buttons->addStretch();
-  buttons->addWidget(cmdOk);
-  auto* layout = new QVBoxLayout(this);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  QVBoxLayout* layout = FixedDialogColumn(this);
   layout->addLayout(rows);
-  layout->addLayout(buttons);
+  AddButtonRow(layout, cmdCancel, cmdOk);
   cmdOk->setDefault(true);
   connect(cmdOk, &QPushButton::clicked, this, &frmBufferFill::cmdOk_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &frmBufferFill::cmdCancel_Click);

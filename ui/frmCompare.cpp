@@ -1,6 +1,5 @@
 #include "ui/frmCompare.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +8,7 @@
 
 #include "buffer/Crc32.h"
 #include "buffer/HexText.h"
+#include "ui/DialogLayout.h"
 
 using namespace modFunc;
 
@@ -58,18 +58,13 @@ frmCompare::frmCompare(QWidget* owner, const QString& fileName, FileFormat forma
                                    rows * lstDifferences->sizeHintForRow(0) + 2 * lstDifferences->frameWidth());
   cmdGoTo->setEnabled(rows > 0);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(cmdGoTo);
-  buttons->addStretch();
-  buttons->addWidget(cmdClose);
-  auto* layout = new QVBoxLayout(this);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  QVBoxLayout* layout = FixedDialogColumn(this);
   layout->addWidget(lblFile);
   layout->addWidget(lblResult);
   layout->addWidget(lstDifferences);
   layout->addWidget(lblBufferCrc);
   layout->addWidget(lblFileCrc);
-  layout->addLayout(buttons);
+  AddButtonRow(layout, cmdGoTo, cmdClose);
 
   cmdClose->setDefault(true);
   connect(cmdGoTo, &QPushButton::clicked, this, &QDialog::accept);

@@ -9,6 +9,7 @@
 
 #include "buffer/BufferFill.h"
 #include "buffer/HexText.h"
+#include "ui/DialogLayout.h"
 #include "ui/MsgBox.h"
 
 using namespace modFunc;
@@ -27,14 +28,9 @@ frmGoTo::frmGoTo(QWidget* owner, int32_t caretAddress, int32_t range)
   row->addWidget(Label1);
   row->addWidget(txtAddress);
   row->addWidget(new QLabel("H"));
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(cmdCancel);
-  buttons->addStretch();
-  buttons->addWidget(cmdOk);
-  auto* layout = new QVBoxLayout(this);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  QVBoxLayout* layout = FixedDialogColumn(this);
   layout->addLayout(row);
-  layout->addLayout(buttons);
+  AddButtonRow(layout, cmdCancel, cmdOk);
   cmdOk->setDefault(true);
   connect(cmdOk, &QPushButton::clicked, this, &frmGoTo::cmdOk_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
