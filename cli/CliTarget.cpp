@@ -10,7 +10,8 @@ QString PortChoice::Name() const { return comPort > 0 ? QString("COM%1").arg(com
 Detection PortChoice::Detect() const { return comPort > 0 ? DetectProgrammer(comPort) : DetectProgrammerOn(path); }
 
 QString PortChoice::FailureMessage(const Detection& detection) const {
-  if (detection.result == Detection::CannotOpen) return Name() + ", " + detection.reason;
+  // The reason names the device already; a COM number is put before it as the window does.
+  if (detection.result == Detection::CannotOpen) return comPort > 0 ? Name() + ", " + detection.reason : detection.reason;
   // The window's words for a port on which nothing answered.
   QString text = comPort > 0 ? QString("Cannot find device at COM %1 !").arg(comPort)
                              : QString("Cannot find device at %1 !").arg(path);
