@@ -29,6 +29,9 @@ StopSignals::StopSignals() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int number : StopSignalNumbers) sigaction(number, &action, nullptr);
+  // A reader that went away (quorven-cli ... | head -1) must not end the
+  // program in the middle of a session: a write to it just fails.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 StopSignals::~StopSignals() {

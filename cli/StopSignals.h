@@ -7,6 +7,7 @@
 // the program already runs: the signal handler only writes a byte into a
 // pipe, and the handler set here runs from the loop, between two events, so
 // it can ask the operation in progress to stop without cutting an exchange.
+// SIGPIPE is ignored for the same reason.
 class StopSignals {
 public:
   StopSignals();

@@ -58,6 +58,23 @@ private slots:
     QCOMPARE(out, QStringList{"Programming ...   Stopped."});
   }
 
+  void aReaderThatGoesAwayCutsNoSession() {
+    // As in quorven-cli ... | head -1: stdout's reader is gone before the
+    // first step's line is written, with three steps still to run.
+    CliRig rig({"AT89C52", "", "", 1, 2048, 0, 0, 0}, {}, {}, {1, 2, 3, 4});
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(2048));
+    QProcess& cli = rig.Start({"auto", image});
+    cli.closeReadChannel(QProcess::StandardOutput);
+    QVERIFY(cli.waitForFinished(20000));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 0);
+    const QList<QByteArray> frames = rig.FramesAfterIdentify();
+    // Erase, Blank, Program and Verify, each with its closing pair.
+    QCOMPARE(frames.size(), (4 + 2) + (2 + 8 + 2) + (2 + 2 * 8 + 2) + (2 + 8 + 2));
+    QCOMPARE(frames.mid(frames.size() - 2), EndSessionFrames());
+  }
+
   void stopsAtOnceAtThePrompt() {
     CliRig rig(Chip64K);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
