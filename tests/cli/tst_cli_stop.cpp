@@ -64,8 +64,10 @@ private slots:
     CliRig rig({"AT89C52", "", "", 1, 2048, 0, 0, 0}, {}, {}, {1, 2, 3, 4});
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     const QString image = rig.WriteFile("image.bin", ChipPattern(2048));
-    QProcess& cli = rig.Start({"auto", image});
-    cli.closeReadChannel(QProcess::StandardOutput);
+    QProcess cli;
+    cli.setWorkingDirectory(rig.Folder());
+    cli.start("bash", {"-c", "\"$0\" \"$@\" | true; exit ${PIPESTATUS[0]}", QUORVEN_CLI_PATH, "--port",
+                       rig.sim.LinkPath(), "auto", image});
     QVERIFY(cli.waitForFinished(20000));
     QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
     QCOMPARE(cli.exitCode(), 0);
