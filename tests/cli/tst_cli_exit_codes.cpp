@@ -171,7 +171,13 @@ private slots:
     CliRig rig(Code1);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     const QString log = rig.WriteFile("station.log", "earlier line\n");
-    QCOMPARE(rig.Run({"blank", "--log", log}).exitCode, 0);
+    const CliRig::Result result = rig.Run({"blank", "--log", log});
+    QCOMPARE(result.exitCode, 0);
+    // Into a pipe, progress comes as a line each time another tenth is reached.
+    QCOMPARE(QString::fromLocal8Bit(result.err).split('\n', Qt::SkipEmptyParts),
+             (QStringList{"Blank Checking ... 12%", "Blank Checking ... 25%", "Blank Checking ... 37%",
+                          "Blank Checking ... 50%", "Blank Checking ... 62%", "Blank Checking ... 75%",
+                          "Blank Checking ... 87%", "Blank Checking ... 100%"}));
     QFile file(log);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
