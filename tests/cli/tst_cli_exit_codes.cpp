@@ -167,7 +167,7 @@ private slots:
     QCOMPARE(QString::fromLocal8Bit(result.err).trimmed(), QString("Communication Error!"));
   }
 
-  void logsEveryStepWithItsTime() {
+  void logsEveryStepAndShowsItsProgress() {
     CliRig rig(Code1);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     const QString log = rig.WriteFile("station.log", "earlier line\n");
