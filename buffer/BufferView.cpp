@@ -109,6 +109,16 @@ int32_t ScrollMaximum(int32_t size) {
   return std::max(rows - ViewLines, 0);
 }
 
+int32_t ViewRange(int32_t size) { return std::min(Range(size), (ScrollMaximum(size) + ViewLines) * 16); }
+
+std::optional<Place> AddressPlace(int32_t address, int32_t topLine, int32_t size) {
+  if (address < 0 || address >= ViewRange(size)) return std::nullopt;
+  const int32_t row = address / 16;
+  const bool shown = row >= topLine && row < topLine + ViewLines;
+  const int32_t top = shown ? topLine : std::min(row, ScrollMaximum(size));
+  return Place{top, CaretAt(top, row, 3 * (address % 16))};
+}
+
 int CaretColumn(int caret) { return (caret - FirstLine) % LineLength - HexColumn; }
 
 int32_t CaretAddress(Place place) {

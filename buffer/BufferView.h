@@ -40,6 +40,16 @@ QChar ByteCharacter(uint8_t value);
 // The last top row the scroll bar offers for a device of this size.
 int32_t ScrollMaximum(int32_t size);
 
+// The number of bytes from address 0 the caret can reach on a device of this
+// size: the device range, cut at 0xFFFF and at the last row the scroll range
+// shows. Going to an address and finding work inside it.
+int32_t ViewRange(int32_t size);
+
+// Where the caret goes to show the byte at address: on its high digit, with
+// the view scrolled only when the byte's row is not shown from topLine.
+// Nothing for an address outside ViewRange.
+std::optional<Place> AddressPlace(int32_t address, int32_t topLine, int32_t size);
+
 // The caret's place within the hex column of its line: div 3 is the byte,
 // mod 3 is 0 for the high digit, 1 for the low digit, 2 for the space.
 int CaretColumn(int caret);

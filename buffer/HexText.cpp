@@ -21,6 +21,8 @@ int HexDigitValue(QChar c) {
   return -1;
 }
 
+int HexDigitValue(char c) { return HexDigitValue(QLatin1Char(c)); }
+
 std::optional<int64_t> LeadingHexValue(const QString& text) {
   int64_t value = 0;
   int digits = 0;

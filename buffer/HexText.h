@@ -14,6 +14,8 @@ QString HexPlain(int64_t value);
 
 // 0 to 15 for a hexadecimal digit (either case), -1 for anything else.
 int HexDigitValue(QChar c);
+// The same for a byte of a file, read as Latin-1.
+int HexDigitValue(char c);
 
 // What the user typed into a hexadecimal box: the value of its leading hex
 // digits (either case), or nothing when it does not start with one. Values

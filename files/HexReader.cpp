@@ -1,12 +1,8 @@
 #include "files/HexReader.h"
 
-#include <QByteArrayView>
-#include <array>
-#include <memory>
-#include <vector>
-
-#include "buffer/Buffer.h"
 #include "buffer/HexText.h"
+#include "files/RecordLines.h"
+#include "files/StagedBuffer.h"
 
 namespace modFunc {
 
@@ -21,21 +17,10 @@ enum HexRecordType {
   LinearStartRecord = 0x05,
 };
 
-struct HexRecord {
-  int ByteCount = 0;
-  int32_t Address = 0;
-  int RecordType = 0;
-  std::vector<uint8_t> Data;
-};
+}  // namespace
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-int HexDigitValue(char c) { return modFunc::HexDigitValue(QLatin1Char(c)); }
-
-// Takes the fields of one record, checking its shape and checksum; column is
-// where the record starts on its line, for the position of a bad digit.
-std::optional<QString> ParseRecord(QByteArrayView text, qsizetype column, HexRecord& record) {
-  if (text[0] != ':') return QString("the line does not start with \":\".");
+std::optional<QString> ParseHexRecord(QByteArrayView text, qsizetype column, HexRecord& record) {
+  if (text.isEmpty() || text[0] != ':') return QString("the line does not start with \":\".");
   if (text.size() < 11)
     return QString("the line is too short for a record's fields (%1 characters, at least 11 needed).").arg(text.size());
   for (qsizetype i = 1; i < text.size(); ++i)
@@ -64,48 +49,33 @@ std::optional<QString> ParseRecord(QByteArrayView text, qsizetype column, HexRec
   return std::nullopt;
 }
 
-}  // namespace
-
 std::optional<LoadError> ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset) {
-  // Everything goes into a copy first: a fault on the last line must leave
-  // the buffer as it was, even for the bytes of the lines before it.
-  auto staged = std::make_unique<std::array<uint8_t, BufferSize>>(Buffer);
+  int64_t lastFileAddress = -1;
+  return ReadHexFile(file, fileOffset, bufferOffset, lastFileAddress);
+}
+
+std::optional<LoadError> ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
+                                     int64_t& lastFileAddress) {
+  StagedBuffer staged(fileOffset, bufferOffset);
   int64_t upperAddress = 0;
   bool segmented = false;
-  qsizetype lineNumber = 0;
+  bool ended = false;
 
-  for (qsizetype lineStart = 0; lineStart < file.size();) {
-    qsizetype lineEnd = lineStart;
-    while (lineEnd < file.size() && file[lineEnd] != '\r' && file[lineEnd] != '\n') ++lineEnd;
-    const bool crlf = lineEnd + 1 < file.size() && file[lineEnd] == '\r' && file[lineEnd + 1] == '\n';
-    ++lineNumber;
-
-    // Blanks around a record are layout, never a field or the checksum.
-    qsizetype first = lineStart;
-    qsizetype last = lineEnd;
-    while (first < last && IsBlank(file[first])) ++first;
-    while (last > first && IsBlank(file[last - 1])) --last;
-    const qsizetype column = first - lineStart + 1;
-    lineStart = lineEnd + (crlf ? 2 : 1);
-    if (first == last) continue;
-
+  for (RecordLines lines(file); !ended && lines.Next();) {
+    const qsizetype lineNumber = lines.LineNumber();
     HexRecord record;
-    if (auto fault = ParseRecord(QByteArrayView(file.constData() + first, last - first), column, record))
-      return LoadError{lineNumber, *fault};
+    if (auto fault = ParseHexRecord(lines.Text(), lines.Column(), record)) return LoadError{lineNumber, *fault};
 
     switch (record.RecordType) {
       case DataRecord:
         for (int j = 0; j < record.ByteCount; ++j) {
           // Within a segment the address wraps at 64K; a linear one runs on.
           const int64_t f = upperAddress + (segmented ? (record.Address + j) & 0xFFFF : record.Address + j);
-          if (f < fileOffset) continue;
-          const int64_t b = f + bufferOffset;
-          if (b < 0 || b > BufferLastAddress) return LoadError{lineNumber, OutsideBufferReason(f, b)};
-          (*staged)[size_t(b)] = record.Data[j];
+          if (auto fault = staged.Put(f, record.Data[j])) return LoadError{lineNumber, *fault};
         }
         break;
       case EndRecord:
-        lineStart = file.size();  // what follows the end record is not part of the file
+        ended = true;  // what follows the end record is not part of the file
         break;
       case SegmentAddressRecord:
       case LinearAddressRecord: {
@@ -129,7 +99,8 @@ std::optional<LoadError> ReadHexFile(const QByteArray& file, int64_t fileOffset,
                                          .arg(Hex2(uint8_t(record.RecordType)))};
     }
   }
-  Buffer = *staged;
+  staged.Commit();
+  lastFileAddress = staged.HighestFileAddress();
   return std::nullopt;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "files/LoadError.h"
 
@@ -14,5 +17,23 @@ namespace modFunc {
 // an end record (01) ends the file. Every line is checked before Buffer is
 // changed, so on any fault the buffer is left exactly as it was.
 std::optional<LoadError> ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset);
+// The same; when the file loads, lastFileAddress receives the highest file
+// address of any data byte, loaded or skipped (-1 for a file without one).
+std::optional<LoadError> ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
+                                     int64_t& lastFileAddress);
+
+// The fields of one Intel HEX record.
+struct HexRecord {
+  int ByteCount = 0;
+  int32_t Address = 0;
+  int RecordType = 0;
+  std::vector<uint8_t> Data;
+};
+
+// Takes the fields of one record (its line without the blanks around it),
+// checking its shape and checksum but not its type; column is where the
+// record starts on its line, for the position of a bad digit. The reason
+// when the text is not a record.
+std::optional<QString> ParseHexRecord(QByteArrayView text, qsizetype column, HexRecord& record);
 
 }  // namespace modFunc

@@ -3,7 +3,8 @@
 // repaired before reading so that mutated records get past those checks
 // (bit 3), and whether a file that loads is written out for a 4K device and
 // read back (bit 7; the whole buffer's round trip is too slow for fuzzing and
-// has its own test).
+// has its own test). A file that loads is one the format sniffer calls
+// Intel HEX, unless it holds no record at all.
 #include <QByteArray>
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 
 #include "buffer/Buffer.h"
 #include "files/FileWriters.h"
+#include "files/FormatSniff.h"
 #include "files/HexReader.h"
 #include "fuzz/ReaderHarness.h"
 
@@ -19,41 +21,17 @@ using namespace modFunc;
 
 namespace {
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-void PutHexByte(char* at, uint8_t value) {
-  static const char digits[] = "0123456789ABCDEF";
-  at[0] = digits[value >> 4];
-  at[1] = digits[value & 15];
-}
-
 // Gives every line that looks like a record the byte count its length holds
 // and the checksum its bytes need.
 void RepairRecords(QByteArray& file) {
-  char* text = file.data();
-  for (qsizetype start = 0; start < file.size();) {
-    qsizetype end = start;
-    while (end < file.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    qsizetype first = start;
-    qsizetype last = end;
-    start = end + 1;
-    while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
-    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
-    const qsizetype length = last - first;
-    if (length < 11 || text[first] != ':' || (length - 11) % 2 != 0 || (length - 11) / 2 > 255) continue;
-    bool hex = true;
-    for (qsizetype i = first + 1; i < last && hex; ++i) hex = HexDigitValue(text[i]) >= 0;
-    if (!hex) continue;
-    PutHexByte(text + first + 1, uint8_t((length - 11) / 2));
+  ForEachRecordLine(file, [](char* record, qsizetype length) {
+    if (length < 11 || record[0] != ':' || (length - 11) % 2 != 0 || (length - 11) / 2 > 255) return;
+    if (!AllHexDigits(record + 1, record + length)) return;
+    PutHexByte(record + 1, uint8_t((length - 11) / 2));
     uint8_t sum = 0;
-    for (qsizetype i = first + 1; i < last - 2; i += 2) sum += uint8_t(HexDigitValue(text[i]) * 16 + HexDigitValue(text[i + 1]));
-    PutHexByte(text + last - 2, uint8_t(-sum));
-  }
+    for (qsizetype i = 1; i < length - 2; i += 2) sum += HexByteAt(record + i);
+    PutHexByte(record + length - 2, uint8_t(-sum));
+  });
 }
 
 }  // namespace
@@ -72,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (error->line <= 0 || error->reason.isEmpty() || !BufferUnchanged()) std::abort();
     return 0;
   }
+  if (RecordLines(file).Next() && FormatFromContent(file) != ContentFormat::IntelHex) std::abort();
   if (mode & 0x80) {
     BufferBefore = Buffer;
     const QByteArray saved = HexFileText(0x1000);

@@ -4,14 +4,19 @@
 
 static QWidget* OwnerOrActive(QWidget* owner) { return owner ? owner : QApplication::activeWindow(); }
 
+// File names and firmware texts are shown as they are: "<b>" is no markup.
+static void ShowAsTyped(QMessageBox& box) { box.setTextFormat(Qt::PlainText); }
+
 void MsgBox(QWidget* owner, const QString& prompt, const QString& title, QMessageBox::Icon icon) {
   QMessageBox box(icon, title, prompt, QMessageBox::Ok, OwnerOrActive(owner));
+  ShowAsTyped(box);
   box.setDefaultButton(QMessageBox::Ok);
   box.exec();
 }
 
 bool AskYesNo(QWidget* owner, const QString& prompt, const QString& title) {
   QMessageBox box(QMessageBox::Question, title, prompt, QMessageBox::Yes | QMessageBox::No, OwnerOrActive(owner));
+  ShowAsTyped(box);
   box.setDefaultButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }

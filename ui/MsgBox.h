@@ -5,7 +5,8 @@
 class QWidget;
 
 // Every message box of the program: modal, owned by owner (or the active
-// window), one OK button. Tests answer these through the modal they raise.
+// window), one OK button, the prompt shown as plain text. Tests answer these
+// through the modal they raise.
 void MsgBox(QWidget* owner, const QString& prompt, const QString& title, QMessageBox::Icon icon);
 
 // A yes/no question; true for Yes.

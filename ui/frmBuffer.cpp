@@ -1,25 +1,33 @@
 #include "ui/frmBuffer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
+#include "buffer/BufferHistory.h"
 #include "buffer/BufferView.h"
 #include "buffer/HexText.h"
+#include "buffer/ReferenceImage.h"
+#include "ui/frmFind.h"
+#include "ui/frmGoTo.h"
 
 using namespace BufferView;
 using modFunc::Hex4;
@@ -96,7 +104,13 @@ frmBuffer::frmBuffer()
       Label1(new QLabel("Address:")),
       lblAddress(ValueLabel()),
       Label2(new QLabel("CheckSum:")),
-      lblCheckSum(ValueLabel()) {
+      lblCheckSum(ValueLabel()),
+      mnuBuffer(new QMenu(this)),
+      EditGoTo(new QAction("&Go To...", this)),
+      EditFind(new QAction("&Find...", this)),
+      EditFindNext(new QAction("Find &Next", this)),
+      EditUndo(new QAction("&Undo", this)),
+      EditRedo(new QAction("&Redo", this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("Buffer");
   txtBuffer->setFont(ViewFont());
@@ -105,7 +119,7 @@ frmBuffer::frmBuffer()
   txtBuffer->setLineWrapMode(QPlainTextEdit::NoWrap);
   txtBuffer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   txtBuffer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  txtBuffer->setContextMenuPolicy(Qt::NoContextMenu);
+  txtBuffer->setContextMenuPolicy(Qt::CustomContextMenu);
   txtBuffer->setTabChangesFocus(true);
   txtBuffer->installEventFilter(this);
   txtBuffer->viewport()->installEventFilter(this);
@@ -131,11 +145,47 @@ frmBuffer::frmBuffer()
   setWidget(body);
   txtBuffer->setFocus();
 
+  BuildCommands();
   Form_Load();
   connect(vsc, &QScrollBar::valueChanged, this, &frmBuffer::vsc_Change);
   // Sized from the text that Form_Load has just laid out.
   txtBuffer->setFixedSize(ViewBoxSize(txtBuffer));
   vsc->setFixedHeight(txtBuffer->height());
+}
+
+void frmBuffer::BuildCommands() {
+  const struct {
+    QAction* action;
+    QList<QKeySequence> keys;
+    void (frmBuffer::*handler)();
+  } commands[] = {
+      {EditGoTo, {Qt::CTRL | Qt::Key_G}, &frmBuffer::EditGoTo_Click},
+      {EditFind, {Qt::CTRL | Qt::Key_F}, &frmBuffer::EditFind_Click},
+      {EditFindNext, {Qt::Key_F3}, &frmBuffer::EditFindNext_Click},
+      {EditUndo, {Qt::CTRL | Qt::Key_Z}, &frmBuffer::EditUndo_Click},
+      {EditRedo, {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y}, &frmBuffer::EditRedo_Click},
+  };
+  for (const auto& c : commands) {
+    c.action->setShortcuts(c.keys);
+    c.action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(c.action);
+    connect(c.action, &QAction::triggered, this, c.handler);
+  }
+  mnuBuffer->addActions({EditGoTo, EditFind, EditFindNext});
+  mnuBuffer->addSeparator();
+  mnuBuffer->addActions({EditUndo, EditRedo});
+  // Greyed out only while the menu shows: a disabled action would also
+  // swallow its key, and the history changes in places that do not tell the
+  // editor.
+  connect(mnuBuffer, &QMenu::aboutToShow, this, [this] {
+    EditUndo->setEnabled(BufferHistory::UndoCount() > 0);
+    EditRedo->setEnabled(BufferHistory::RedoCount() > 0);
+  });
+  connect(mnuBuffer, &QMenu::aboutToHide, this, [this] {
+    EditUndo->setEnabled(true);
+    EditRedo->setEnabled(true);
+  });
+  connect(txtBuffer, &QWidget::customContextMenuRequested, this, &frmBuffer::txtBuffer_ContextMenu);
 }
 
 void frmBuffer::Form_Load() {
@@ -146,6 +196,7 @@ void frmBuffer::Form_Load() {
 
 void frmBuffer::UpdateBuffer() {
   txtBuffer->setPlainText(BoxText(ViewText(TopLine)));
+  ShowEditedBytes();
   Caret = Home;
   SelectCaret();
   lblAddress->setText(Hex4(TopLine * 16));
@@ -180,6 +231,7 @@ void frmBuffer::txtBuffer_KeyDown(int key) {
 }
 
 void frmBuffer::txtBuffer_KeyPress(QChar typed) {
+  const BufferHistory::Change change;
   const int remembered = Caret;
   if (!EnterDigit(typed, {TopLine, Caret})) return;
   UpdateBuffer();
@@ -187,6 +239,75 @@ void frmBuffer::txtBuffer_KeyPress(QChar typed) {
   SelectCaret();
   ShowCaretAddress();
   txtBuffer_KeyDown(Qt::Key_Right);
+}
+
+void frmBuffer::txtBuffer_ContextMenu(QPoint at) { mnuBuffer->popup(txtBuffer->viewport()->mapToGlobal(at)); }
+
+void frmBuffer::EditGoTo_Click() {
+  frmGoTo dialog(window(), AddressAtCaret(), ViewRange(SelectedSize()));
+  if (dialog.exec() == QDialog::Accepted && dialog.Address()) ShowAddress(*dialog.Address());
+}
+
+void frmBuffer::EditFind_Click() {
+  if (!findDialog) findDialog = new frmFind(this);
+  findDialog->Open();
+}
+
+void frmBuffer::EditFindNext_Click() {
+  // Wrapping and finding nothing are told in the dialog, so it comes up
+  // for them; a plain match shows at the caret.
+  if (!findDialog || !findDialog->cmdFindNext_Click()) EditFind_Click();
+}
+
+void frmBuffer::EditUndo_Click() { FollowHistory(BufferHistory::Undo()); }
+
+void frmBuffer::EditRedo_Click() { FollowHistory(BufferHistory::Redo()); }
+
+void frmBuffer::FollowHistory(std::optional<int32_t> changed) {
+  if (!changed) return;
+  UpdateBuffer();
+  ShowAddress(*changed);
+}
+
+int32_t frmBuffer::AddressAtCaret() const { return CaretAddress({TopLine, Caret}); }
+
+bool frmBuffer::ShowAddress(int32_t address) {
+  const std::optional<Place> place = AddressPlace(address, TopLine, SelectedSize());
+  if (!place) return false;
+  // Moving the scroll bar redraws the view through vsc_Change.
+  if (place->TopLine != TopLine) vsc->setValue(place->TopLine);
+  Caret = place->Caret;
+  SelectCaret();
+  ShowCaretAddress();
+  return true;
+}
+
+QColor frmBuffer::EditedColour() { return QColor(200, 0, 0); }
+
+void frmBuffer::ShowEditedBytes() {
+  QTextCharFormat edited;
+  edited.setForeground(EditedColour());
+  QList<QTextEdit::ExtraSelection> marks;
+  const auto mark = [&](int p, int length) {
+    QTextCursor cursor(txtBuffer->document());
+    cursor.setPosition(BoxPosition(p));
+    cursor.setPosition(BoxPosition(p + length), QTextCursor::KeepAnchor);
+    marks.append({cursor, edited});
+  };
+  for (int r = 0; r < ViewLines; ++r) {
+    const int line = FirstLine + r * LineLength;
+    for (int k = 0; k < 16; ++k) {
+      if (!modFunc::DiffersFromReference((TopLine + r) * 16 + k)) continue;
+      mark(line + HexColumn + 3 * k, 2);
+      mark(line + CharColumn + k, 1);
+    }
+  }
+  txtBuffer->setExtraSelections(marks);
+}
+
+void frmBuffer::closeEvent(QCloseEvent* event) {
+  QMdiSubWindow::closeEvent(event);
+  if (event->isAccepted() && findDialog) findDialog->close();
 }
 
 void frmBuffer::SelectCaret() {

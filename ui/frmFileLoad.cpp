@@ -9,8 +9,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "buffer/HexText.h"
+#include "buffer/BufferFill.h"
+#include "files/FileLoad.h"
 #include "files/LoadOptions.h"
+#include "ui/MsgBox.h"
 
 using namespace modFunc;
 
@@ -55,20 +57,34 @@ frmFileLoad::frmFileLoad(QWidget* owner, const QString& fileName)
 }
 
 void frmFileLoad::Form_Load(const QString& fileName) {
-  // Only the two spellings of the writer's own files count: "x.Hex" opens as binary.
-  const QString tail = fileName.right(3);
-  if (tail == "HEX" || tail == "hex")
-    Option1->setChecked(true);
-  else
-    Option2->setChecked(true);
+  (FormatFromName(fileName) == FileFormat::IntelHex ? Option1 : Option2)->setChecked(true);
 }
 
 void frmFileLoad::cmdOk_Click() {
+  const std::optional<int64_t> bufferOffset = OffsetValue(txtBuffer, "Buffer Address");
+  if (!bufferOffset) return;
+  const std::optional<int64_t> fileOffset = OffsetValue(txtFile, "File Address");
+  if (!fileOffset) return;
   FileIsHex = Option1->isChecked();
-  BufferOffset = LeadingHexValue(txtBuffer->text()).value_or(0);
-  FileOffset = LeadingHexValue(txtFile->text()).value_or(0);
+  BufferOffset = *bufferOffset;
+  FileOffset = *fileOffset;
   FileCancelled = false;
   accept();
+}
+
+std::optional<int64_t> frmFileLoad::OffsetValue(QLineEdit* box, const QString& name) {
+  // An empty box is the 0 the dialog opens with; anything else must be a
+  // number, or a typo such as "0x8000" would quietly load at address 0.
+  if (box->text().isEmpty()) return 0;
+  if (const std::optional<int64_t> value = HexNumberValue(box->text())) return value;
+  MsgBox(this,
+         QString("The %1 (HEX) box holds \"%2\". Type hexadecimal digits only (0 to 9, A to F), such as 8000,"
+                 " or leave it empty for 0.")
+             .arg(name, box->text()),
+         "Load Offset", QMessageBox::Critical);
+  box->setFocus();
+  box->selectAll();
+  return std::nullopt;
 }
 
 void frmFileLoad::cmdCancel_Click() { reject(); }

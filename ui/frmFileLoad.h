@@ -1,5 +1,7 @@
 #pragma once
 #include <QDialog>
+#include <cstdint>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -35,4 +37,7 @@ private:
   void Form_Load(const QString& fileName);
   void cmdOk_Click();
   void cmdCancel_Click();
+  // The box's value (an empty box is 0); nothing, after telling the user,
+  // when it holds anything but hexadecimal digits.
+  std::optional<int64_t> OffsetValue(QLineEdit* box, const QString& name);
 };

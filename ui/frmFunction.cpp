@@ -16,7 +16,11 @@
 #include <QVBoxLayout>
 
 #include "app/modFunc.h"
+#include "buffer/BufferHistory.h"
 #include "buffer/HexText.h"
+#include "buffer/ReferenceImage.h"
+#include "link/Busy.h"
+#include "ops/OperationTable.h"
 #include "ops/ProgressMath.h"
 #include "ui/MsgBox.h"
 #include "ui/mdiMain.h"
@@ -74,6 +78,7 @@ frmFunction::frmFunction(QWidget* owner)
   auto* messages = new QVBoxLayout(Frame1);
   for (int i = 0; i < int(lblMsg.size()); ++i) {
     lblMsg[i] = new QLabel(Frame1);
+    lblMsg[i]->setTextFormat(Qt::PlainText);
     lblMsg[i]->setMinimumWidth(ProgressBarWidthPixels);
     messages->addWidget(lblMsg[i]);
   }
@@ -126,14 +131,19 @@ void frmFunction::Form_Load() {
 }
 
 void frmFunction::cmdRun_Click() {
+  const BusyScope busy;
+  const BufferHistory::Change change;
   running = true;
   cmdRun->setEnabled(false);
   cmdClose->setEnabled(false);
   const QList<QListWidgetItem*> selected = listFunction->selectedItems();
-  ops.Run(selected.isEmpty() ? -1 : listFunction->row(selected.first()));
+  const int index = selected.isEmpty() ? -1 : listFunction->row(selected.first());
+  runningAuto = index == int(Operation::Auto);
+  ops.Run(index);
   cmdRun->setEnabled(true);
   cmdClose->setEnabled(true);
   running = false;
+  runningAuto = false;
   BlockMainWindow(false);
 }
 
@@ -177,11 +187,21 @@ void frmFunction::ShowDeviceRefused(const QString& prompt) {
 }
 
 void frmFunction::CloseAndShowBuffer() {
+  SetReferenceImage();
+  mdiMain* main = mdiMain::Instance();
+  if (runningAuto) {
+    // The steps after the Read report on this window's lines, so it stays
+    // in front of the fresh editor until the sequence has ended.
+    if (main) main->ShowBufferEditor();
+    raise();
+    activateWindow();
+    return;
+  }
   // Only hidden: this window's handler is still running and its timer still
-  // serves the pauses of the steps that follow.
+  // serves the pauses of the session's end.
   QDialog::done(QDialog::Accepted);
   BlockMainWindow(true);
-  if (mdiMain* main = mdiMain::Instance()) main->ShowBufferEditor();
+  if (main) main->ShowBufferEditor();
 }
 
 void frmFunction::BlockMainWindow(bool block) {

@@ -69,5 +69,7 @@ private:
 
   DeviceOperations ops;
   bool running = false;
+  // The run is the Auto sequence, whose later steps still report here.
+  bool runningAuto = false;
   bool mainWindowBlocked = false;
 };

@@ -86,6 +86,7 @@ void frmSelectDevice::Form_Load() {
   if (SelectedDevice >= 1 && SelectedDevice <= listDevice->count()) {
     const QSignalBlocker quiet(listDevice);
     listDevice->setCurrentRow(SelectedDevice - 1);
+    lastHighlighted = SelectedDevice - 1;
   }
   ShowChipOutline(SelectedDeviceInfo().Algorithm);
 }
@@ -98,7 +99,14 @@ int frmSelectDevice::HighlightedEntry() const {
 
 void frmSelectDevice::listDevice_Click() {
   const int i = HighlightedEntry();
-  if (i >= 0) ShowChipOutline(Devices[i + 1].Algorithm);
+  if (i < 0) {
+    // Ctrl+click or Ctrl+Space on the highlighted entry would leave none,
+    // and OK would then quietly select the empty record.
+    if (lastHighlighted >= 0) listDevice->item(lastHighlighted)->setSelected(true);
+    return;
+  }
+  lastHighlighted = i;
+  ShowChipOutline(Devices[i + 1].Algorithm);
 }
 
 void frmSelectDevice::listDevice_DblClick() { cmdOk_Click(); }

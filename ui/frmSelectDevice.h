@@ -35,4 +35,6 @@ private:
   void ShowChipOutline(int algorithm);
 
   mdiMain& main;
+  // The entry highlighted last, -1 before any.
+  int lastHighlighted = -1;
 };

@@ -29,6 +29,7 @@ frmSettings::frmSettings(QWidget* owner)
   portRow->addWidget(lblDevice, 1);
   lblDevice->setMinimumWidth(lblDevice->fontMetrics().horizontalAdvance("Device: /dev/ttyUSB10  "));
   lblDevice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  lblDevice->setTextFormat(Qt::PlainText);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

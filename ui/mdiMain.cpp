@@ -14,6 +14,7 @@
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
 #include "buffer/HexText.h"
+#include "link/Busy.h"
 #include "link/ComPortName.h"
 #include "link/Frames.h"
 #include "link/Transport.h"
@@ -57,7 +58,11 @@ void mdiMain::BuildMenus() {
       }
       QAction* action = menu->addAction(item.caption);
       action->setShortcut(item.shortcut);
-      connect(action, &QAction::triggered, this, item.handler);
+      // Every command could start a second exchange, change what the
+      // running one works on, or stall its waits under a modal window.
+      connect(action, &QAction::triggered, this, [this, handler = item.handler] {
+        if (!RefusedWhileBusy()) (this->*handler)();
+      });
     }
   };
   addMenu("&File", {{"&Load", &mdiMain::FileLoad_Click},
@@ -86,6 +91,8 @@ void mdiMain::BuildStatusBar() {
                            {"File:", "File Name", 6}};
   for (int i = 0; i < 4; ++i) {
     panels[i] = new QLabel(design[i].text, this);
+    // A file name or a port path is shown as typed, never read as markup.
+    panels[i]->setTextFormat(Qt::PlainText);
     panels[i]->setToolTip(design[i].tip);
     panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panels[i]->setMinimumWidth(60 * design[i].stretch);
@@ -117,6 +124,7 @@ void mdiMain::MDIForm_Load() {
 }
 
 void mdiMain::ConnectProgrammer() {
+  const BusyScope busy;
   // A port still open from the last detection is released first, so that a
   // changed COM number really opens the new device.
   if (cm->isOpen()) cm->close();
@@ -171,7 +179,21 @@ bool mdiMain::MDIForm_Unload() {
   }
 }
 
+bool mdiMain::RefusedWhileBusy() {
+  if (!LinkBusy()) return false;
+  // In the status bar rather than a box: a modal window opened inside a
+  // running exchange would hold up its waits.
+  statusBar()->showMessage(BusyMessage, BusyMessageMs);
+  return true;
+}
+
 void mdiMain::closeEvent(QCloseEvent* event) {
+  // Saving the settings and releasing the port under a running exchange
+  // would cut it off mid-session; the user closes again once it has ended.
+  if (RefusedWhileBusy()) {
+    event->ignore();
+    return;
+  }
   MDIForm_Unload();
   if (cm->isOpen()) cm->close();
   QMainWindow::closeEvent(event);

@@ -42,6 +42,12 @@ public:
   void SaveHexFile(const QString& fileName);
   void SaveBinFile(const QString& fileName);
 
+  // What the status bar says when a command or a close is refused because an
+  // exchange with the programmer is in progress, and for how long.
+  static constexpr const char* BusyMessage =
+      "The programmer is busy: wait until the operation has ended, then try again.";
+  static constexpr int BusyMessageMs = 5000;
+
   QMdiArea* mdiArea() const { return area; }
   QSerialPort* Port() const { return cm; }
   QTimer* TimeBase() const { return totmr; }
@@ -67,6 +73,8 @@ private:
   void BuildStatusBar();
   // Writes the settings; false (after telling the user) when that failed.
   bool MDIForm_Unload();
+  // True, after saying so in the status bar, while the link is busy.
+  bool RefusedWhileBusy();
 
   QMdiArea* area;
   QSerialPort* cm;

@@ -4,6 +4,7 @@
 
 #include "buffer/Buffer.h"
 #include "buffer/BufferFill.h"
+#include "buffer/BufferHistory.h"
 #include "ui/frmBuffer.h"
 #include "ui/frmBufferFill.h"
 
@@ -12,6 +13,7 @@ using namespace modFunc;
 void mdiMain::BufferEdit_Click() { ShowBufferEditor(); }
 
 void mdiMain::BufferClear_Click() {
+  const BufferHistory::Change change;
   ClearBuffer();
   ShowBufferEditor();
 }
@@ -20,6 +22,7 @@ void mdiMain::BufferFill_Click() {
   frmBufferFill dialog(this);
   dialog.exec();
   if (!FillConfirmed) return;
+  const BufferHistory::Change change;
   // The dialog confirms only a range that fits the buffer.
   FillBuffer(FillValue, FillStart, FillLength);
   if (frmBuffer* editor = BufferEditor()) editor->UpdateBuffer();

@@ -1,11 +1,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include "app/TextItems.h"
 #include "app/modFunc.h"
-#include "files/BinReader.h"
-#include "files/FileWriters.h"
-#include "files/HexReader.h"
+#include "buffer/BufferHistory.h"
+#include "buffer/ReferenceImage.h"
+#include "files/FileLoad.h"
 #include "files/LoadOptions.h"
 #include "ui/MsgBox.h"
 #include "ui/frmFileLoad.h"
@@ -35,29 +34,21 @@ bool AskLoadOptions(mdiMain* owner, const QString& fileName) {
   return !FileCancelled;
 }
 
-using FileReader = std::optional<LoadError> (*)(const QByteArray&, int64_t, int64_t);
-
-void LoadFile(mdiMain* window, const QString& fileName, FileReader read) {
-  std::optional<LoadError> error;
-  try {
-    error = read(ReadWholeFile(fileName), FileOffset, BufferOffset);
-  } catch (const FileError& e) {
-    error = LoadError{0, e.problem};
-  }
-  if (error) {
+void LoadFile(mdiMain* window, const QString& fileName, FileFormat format) {
+  const BufferHistory::Change change;
+  if (const auto error = LoadFileIntoBuffer(fileName, format, FileOffset, BufferOffset)) {
     MsgBox(window, fileName + ":\n" + error->Message() + "\n\nNothing was loaded; the buffer is unchanged.",
            "File Load Error", QMessageBox::Critical);
     return;
   }
+  SetReferenceImage();
   window->SetPanel(4, "File: " + fileName);
   window->ShowBufferEditor();
 }
 
-void SaveFile(mdiMain* window, const QString& fileName, const QByteArray& content) {
-  try {
-    ReplaceFile(fileName, content);
-  } catch (const FileError& e) {
-    MsgBox(window, e.Message() + "\n\nAn existing file of that name is left as it was.", "File Save Error",
+void SaveFile(mdiMain* window, const QString& fileName, FileFormat format) {
+  if (const auto error = SaveBufferToFile(fileName, format, SelectedDeviceInfo().Size)) {
+    MsgBox(window, *error + "\n\nAn existing file of that name is left as it was.", "File Save Error",
            QMessageBox::Critical);
     return;
   }
@@ -88,10 +79,10 @@ void mdiMain::FileSave_Click() {
     SaveBinFile(fileName);
 }
 
-void mdiMain::OpenHexFile(const QString& fileName) { LoadFile(this, fileName, ReadHexFile); }
+void mdiMain::OpenHexFile(const QString& fileName) { LoadFile(this, fileName, FileFormat::IntelHex); }
 
-void mdiMain::OpenBinFile(const QString& fileName) { LoadFile(this, fileName, ReadBinFile); }
+void mdiMain::OpenBinFile(const QString& fileName) { LoadFile(this, fileName, FileFormat::Binary); }
 
-void mdiMain::SaveHexFile(const QString& fileName) { SaveFile(this, fileName, HexFileText(SelectedDeviceInfo().Size)); }
+void mdiMain::SaveHexFile(const QString& fileName) { SaveFile(this, fileName, FileFormat::IntelHex); }
 
-void mdiMain::SaveBinFile(const QString& fileName) { SaveFile(this, fileName, BinFileBytes(SelectedDeviceInfo().Size)); }
+void mdiMain::SaveBinFile(const QString& fileName) { SaveFile(this, fileName, FileFormat::Binary); }

@@ -82,6 +82,56 @@ class BufferViewTest : public QObject {
     QCOMPARE(ScrollMaximum(size), maximum);
   }
 
+  void viewRange_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("range");
+    QTest::newRow("64K") << 65536 << 65536;
+    QTest::newRow("2K") << 2048 << 2048;
+    QTest::newRow("smaller than a screen") << 100 << 100;
+    QTest::newRow("no device") << 0 << 0;
+    QTest::newRow("larger than the view can address") << 70001 << 65536;
+    QTest::newRow("half a row the scroll range leaves out") << 0x1008 << 0x1000;
+    QTest::newRow("more than half a row") << 0x1009 << 0x1009;
+  }
+  void viewRange() {
+    QFETCH(int, size);
+    QFETCH(int, range);
+    QCOMPARE(ViewRange(size), range);
+  }
+
+  void addressPlace_data() {
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("topLine");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("placedTop");  // -1: no place
+    QTest::addColumn<int>("caret");
+    const int K64 = 65536;
+    QTest::newRow("first byte") << 0 << 100 << K64 << 0 << Home;
+    QTest::newRow("last byte") << 0xFFFF << 0 << K64 << 4080 << At(15, 50);
+    QTest::newRow("row in view keeps the view") << 0x123 << 0x10 << K64 << 0x10 << At(2, 14);
+    QTest::newRow("row above the view") << 0x123 << 0x20 << K64 << 0x12 << At(0, 14);
+    QTest::newRow("row below the view") << 0x123 << 0 << K64 << 0x12 << At(0, 14);
+    QTest::newRow("row on the last screen") << 0xFF05 << 0 << K64 << 4080 << At(0, 20);
+    QTest::newRow("last byte of a small device") << 99 << 0 << 100 << 0 << At(6, 14);
+    QTest::newRow("at the device size") << 100 << 0 << 100 << -1 << 0;
+    QTest::newRow("above 0xFFFF") << 0x10000 << 0 << 70001 << -1 << 0;
+    QTest::newRow("negative") << -1 << 0 << K64 << -1 << 0;
+    QTest::newRow("beyond the scroll range") << 0x1000 << 0 << 0x1008 << -1 << 0;
+  }
+  void addressPlace() {
+    QFETCH(int, address);
+    QFETCH(int, topLine);
+    QFETCH(int, size);
+    QFETCH(int, placedTop);
+    QFETCH(int, caret);
+    const std::optional<Place> place = AddressPlace(address, topLine, size);
+    QCOMPARE(place.has_value(), placedTop >= 0);
+    if (!place) return;
+    QCOMPARE(place->TopLine, placedTop);
+    QCOMPARE(place->Caret, caret);
+    QCOMPARE(CaretAddress(*place), address);
+  }
+
   void keys_data() {
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("topLine");

@@ -1,4 +1,6 @@
 #include <QFileDialog>
+#include <QLabel>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -159,8 +161,7 @@ private slots:
     QTest::addColumn<qint64>("fileOffset");
     QTest::newRow("8000 and 0100") << "8000" << "0100" << qint64(0x8000) << qint64(0x100);
     QTest::newRow("lower case") << "ffff" << "a" << qint64(0xFFFF) << qint64(0xA);
-    QTest::newRow("digits then junk") << "12xyz" << "1 2" << qint64(0x12) << qint64(1);
-    QTest::newRow("no digit") << "xyz" << "" << qint64(0) << qint64(0);
+    QTest::newRow("empty boxes mean 0") << "" << "" << qint64(0) << qint64(0);
     QTest::newRow("nine digits do not wrap") << "100000000" << "0" << qint64(0x100000000) << qint64(0);
   }
   void okReadsTheOffsetsAsHex() {
@@ -179,6 +180,43 @@ private slots:
     QCOMPARE(FileIsHex, true);
     QCOMPARE(BufferOffset, bufferOffset);
     QCOMPARE(FileOffset, fileOffset);
+  }
+
+  // Anything but hex digits is a typo to fix, not a quiet 0.
+  void offsetThatIsNotANumberKeepsTheDialogOpen_data() {
+    QTest::addColumn<QString>("bufferText");
+    QTest::addColumn<QString>("fileText");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("0x prefix") << "0x8000" << "0" << "The Buffer Address (HEX) box holds \"0x8000\".";
+    QTest::newRow("leading blank") << "0" << " 8000" << "The File Address (HEX) box holds \" 8000\".";
+    QTest::newRow("trailing junk") << "12xyz" << "0" << "The Buffer Address (HEX) box holds \"12xyz\".";
+    QTest::newRow("no digit at all") << "0" << "xyz" << "The File Address (HEX) box holds \"xyz\".";
+  }
+  void offsetThatIsNotANumberKeepsTheDialogOpen() {
+    QFETCH(QString, bufferText);
+    QFETCH(QString, fileText);
+    QFETCH(QString, says);
+    FileCancelled = true;
+    frmFileLoad dialog(window.get(), "chip.hex");
+    dialog.show();
+    dialog.txtBuffer->setText(bufferText);
+    dialog.txtFile->setText(fileText);
+    dialog.cmdOk->click();
+    const auto messages = answerer->TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].title, QString("Load Offset"));
+    QCOMPARE(messages[0].icon, QMessageBox::Critical);
+    QVERIFY2(messages[0].text.startsWith(says), qPrintable(messages[0].text));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(FileCancelled, true);
+    QLineEdit* bad = says.contains("Buffer") ? dialog.txtBuffer : dialog.txtFile;
+    QCOMPARE(bad->selectedText(), bad->text());
+    // Put right, the same OK goes through.
+    bad->setText("8000");
+    dialog.cmdOk->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(FileCancelled, false);
+    QCOMPARE(bad == dialog.txtBuffer ? BufferOffset : FileOffset, qint64(0x8000));
   }
 
   void everyOtherWayOutCancels_data() {
@@ -256,6 +294,22 @@ private slots:
     QCOMPARE(seen.size(), inFileDialog ? 1 : 2);
     QCOMPARE(Buffer[0], uint8_t(0xFF));
     QCOMPARE(window->PanelText(4), QString("File:"));
+  }
+
+  // A name that looks like markup is shown as typed, in the panel and in
+  // the message.
+  void fileNameIsShownAsTyped() {
+    const QString path = Scratch("<b>chip&amp;.hex");
+    QVERIFY(QFile::copy(Fixtures + "/standard.hex", path));
+    window->OpenHexFile(path);
+    QCOMPARE(window->PanelText(4), "File: " + path);
+    auto* panel = window->statusBar()->findChildren<QLabel*>().value(3);
+    QVERIFY(panel && panel->text() == "File: " + path);
+    QCOMPARE(panel->textFormat(), Qt::PlainText);
+    window->OpenHexFile(Scratch("<i>gone.hex"));
+    const auto messages = answerer->TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].text.startsWith(Scratch("<i>gone.hex") + ":\n"), qPrintable(messages[0].text));
   }
 
   void loadOfAFileThatCannotBeRead() {

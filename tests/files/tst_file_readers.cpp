@@ -4,6 +4,8 @@
 #include "buffer/HexText.h"
 #include "files/BinReader.h"
 #include "files/HexReader.h"
+#include "files/SRecordReader.h"
+#include "tests/files/SRecordBuilder.h"
 
 using namespace modFunc;
 
@@ -71,11 +73,22 @@ void CheckOutcome(const std::optional<LoadError>& error, const Spans& loaded, in
   QCOMPARE(FirstDifference(Background()), QString());
 }
 
+QList<QByteArray> Replaced(QList<QByteArray> lines, int index, const QByteArray& line) {
+  lines[index] = line;
+  return lines;
+}
+
+// The line with its last two digits, the checksum, one higher.
+QByteArray WrongChecksum(const QByteArray& line) {
+  const int checksum = line.right(2).toInt(nullptr, 16);
+  return line.chopped(2) + QByteArray::number((checksum + 1) & 0xFF, 16).rightJustified(2, '0').toUpper();
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Spans)
 
-// Both readers from file bytes into the buffer: what lands where, and that a
+// The three readers from file bytes into the buffer: what lands where, and that a
 // fault anywhere leaves every byte of the buffer as it was.
 class FileReadersTest : public QObject {
   Q_OBJECT
@@ -146,6 +159,115 @@ private slots:
     QFETCH(QString, errorText);
     Buffer = Background();
     CheckOutcome(ReadHexFile(Fixture(fixture), fileOffset, bufferOffset), loaded, errorLine, errorText);
+  }
+
+  void srecordFile_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qint64>("fileOffset");
+    QTest::addColumn<qint64>("bufferOffset");
+    QTest::addColumn<Spans>("loaded");
+    QTest::addColumn<int>("errorLine");
+    QTest::addColumn<QString>("errorText");  // empty: loads
+
+    const QList<QByteArray> s19{SRec(0, 0, "test.s19"),        SRec(1, 0x0000, Run(0x00, 16)),
+                                SRec(1, 0x0010, Run(0x10, 16)), SRec(1, 0x0020, Run(0x20, 16)),
+                                SRec(5, 3),                     SRec(9, 0)};
+    const Spans standard{{0x0000, Run(0x00, 48)}};
+    QList<QByteArray> lower;
+    for (const QByteArray& line : s19) lower << line.toLower();
+    const QByteArray blanks = "  " + s19[0] + "  \r\n\r\n\t" + s19[1] + "\t\r\n   \r\n" + s19[2] + " \r\n" + s19[3] +
+                              "\r\n" + s19[4] + "\r\n" + s19[5] + "\r\n\x1A";
+    const QList<QByteArray> offsets{SRec(1, 0x00F0, Run(0xF0, 16)), SRec(1, 0x0100, Run(0x00, 16)), SRec(9, 0)};
+
+    const struct {
+      const char* name;
+      QByteArray file;
+      qint64 fileOffset;
+      qint64 bufferOffset;
+      Spans loaded;
+      int errorLine;
+      const char* errorText;
+    } rows[] = {
+        {"S19", SFile(s19), 0, 0, standard, 0, ""},
+        {"S28", SFile({SRec(0, 0, "t.s28"), SRec(2, 0x10000, Run(0x40, 16)), SRec(2, 0x10010, Run(0x50, 16)), SRec(5, 2),
+                       SRec(8, 0)}),
+         0, 0, {{0x10000, Run(0x40, 32)}}, 0, ""},
+        {"S37", SFile({SRec(3, 0x00001000, Run(0x00, 32)), SRec(7, 0x1000)}), 0, 0, {{0x1000, Run(0x00, 32)}}, 0, ""},
+        {"S37 at a 32-bit address, brought down by the buffer address",
+         SFile({SRec(3, 0xFFFF0000, Run(0x00, 16)), SRec(7, 0)}), 0, -0xFFFF0000LL, {{0x0000, Run(0x00, 16)}}, 0, ""},
+        {"LF line ends", SFile(s19, "\n"), 0, 0, standard, 0, ""},
+        {"CR line ends", SFile(s19, "\r"), 0, 0, standard, 0, ""},
+        {"blanks around records, blank lines, 1AH after the end", blanks, 0, 0, standard, 0, ""},
+        {"lower case", SFile(lower), 0, 0, standard, 0, ""},
+        {"no end record", SFile(s19.mid(0, 5)), 0, 0, standard, 0, ""},
+        {"no header and no count", SFile({s19[1], s19[2], s19[3], s19[5]}), 0, 0, standard, 0, ""},
+        {"lines after the end record", SFile(s19 + QList<QByteArray>{"not a record", SRec(1, 0x100, Run(0x77, 16))}),
+         0, 0, standard, 0, ""},
+        {"a count after every data record",
+         SFile({s19[1], SRec(5, 1), s19[2], SRec(5, 2), s19[3], SRec(5, 3), s19[5]}), 0, 0, standard, 0, ""},
+        {"S6 count", SFile({SRec(2, 0x0000, Run(0x00, 24)), SRec(2, 0x0018, Run(0x18, 24)), SRec(6, 2), SRec(8, 0)}),
+         0, 0, standard, 0, ""},
+        {"a data record without data", SFile(Replaced(s19, 4, SRec(1, 0x50) + "\r\n" + SRec(5, 4))), 0, 0, standard,
+         0, ""},
+        {"252-byte S1 and 250-byte S3 records", SFile({SRec(1, 0x200, Run(0x01, 252)), SRec(3, 0x300, Run(0x02, 250))}),
+         0, 0, {{0x200, Run(0x01, 252)}, {0x300, Run(0x02, 250)}}, 0, ""},
+        {"later record wins", SFile({SRec(1, 0, Run(0x00, 16)), SRec(1, 8, QByteArray(8, char(0xEE)))}), 0, 0,
+         {{0x0000, Run(0x00, 8) + QByteArray(8, char(0xEE))}}, 0, ""},
+        {"an S1 record runs on past FFFFH", SFile({SRec(1, 0xFFF8, Run(0x00, 16))}), 0, 0, {{0xFFF8, Run(0x00, 16)}},
+         0, ""},
+        {"empty file", QByteArray(), 0, 0, {}, 0, ""},
+        {"header and end only", SFile({s19[0], SRec(5, 0), s19[5]}), 0, 0, {}, 0, ""},
+        {"file address 0100 skips what lies below", SFile(offsets), 0x100, 0, {{0x0100, Run(0x00, 16)}}, 0, ""},
+        {"file address inside a record", SFile(offsets), 0xF8, 0, {{0x00F8, Run(0xF8, 8)}, {0x0100, Run(0x00, 16)}}, 0,
+         ""},
+        {"buffer address 8000", SFile(s19), 0, 0x8000, {{0x8000, Run(0x00, 48)}}, 0, ""},
+        {"last byte on the buffer's last address", SFile(s19), 0, 0x11141, {{0x11141, Run(0x00, 48)}}, 0, ""},
+
+        {"checksum on line 3", SFile(Replaced(s19, 2, WrongChecksum(s19[2]))), 0, 0, {}, 3,
+         "Checksum Error in S-record file!"},
+        {"checksum of the header", SFile(Replaced(s19, 0, WrongChecksum(s19[0]))), 0, 0, {}, 1,
+         "Checksum Error in S-record file!"},
+        {"checksum of the end record", SFile(Replaced(s19, 5, WrongChecksum(s19[5]))), 0, 0, {}, 6,
+         "Checksum Error in S-record file!"},
+        {"byte count against length", SFile(Replaced(s19, 1, "S114" + s19[1].mid(4))), 0, 0, {}, 2,
+         "the byte count 14H asks for a record of 44 characters, the line holds 42."},
+        {"too short for an S1 record", SFile({s19[1], "S1030000"}), 0, 0, {}, 2,
+         "too short for an S1 record's fields (8 characters, at least 10 needed)"},
+        {"too short for an S3 record", SFile({s19[1], "S305000000FA"}), 0, 0, {}, 2,
+         "too short for an S3 record's fields (12 characters, at least 14 needed)"},
+        {"not hexadecimal", SFile(Replaced(s19, 1, s19[1].left(12) + "G" + s19[1].mid(13))), 0, 0, {}, 2,
+         "character 13 is not a hexadecimal digit."},
+        {"no S", SFile(Replaced(s19, 1, "X" + s19[1].mid(1))), 0, 0, {}, 2, "the line does not start with \"S\"."},
+        {"reserved type S4", SFile(Replaced(s19, 4, "S4" + s19[4].mid(2))), 0, 0, {}, 5,
+         "the record type S4 is not one of S0 to S3 and S5 to S9."},
+        {"type not a digit", SFile(Replaced(s19, 1, "SA" + s19[1].mid(2))), 0, 0, {}, 2,
+         "character 2 is not a record type digit."},
+        {"record count too high", SFile(Replaced(s19, 4, SRec(5, 4))), 0, 0, {}, 5,
+         "the record count 4H does not match the 3H data records before it."},
+        {"record count too low", SFile({s19[1], s19[2], SRec(5, 1), s19[3], s19[5]}), 0, 0, {}, 3,
+         "the record count 1H does not match the 2H data records before it."},
+        {"record count with data", SFile(Replaced(s19, 4, SRec(5, 3, "\x03"))), 0, 0, {}, 5,
+         "an S5 record holds only its address, so its byte count is 03H, not 04H."},
+        {"end record with data", SFile(Replaced(s19, 5, SRec(9, 0, "\x01"))), 0, 0, {}, 6,
+         "an S9 record holds only its address, so its byte count is 03H, not 04H."},
+        {"S2 beyond the buffer", SFile({s19[1], SRec(2, 0x20000, Run(0x00, 16)), SRec(8, 0)}), 0, 0, {}, 2,
+         "the byte at file address 20000H would land at buffer address 20000H"},
+        {"buffer address one past the end", SFile(s19), 0, 0x11142, {}, 4,
+         "file address 2FH would land at buffer address 11171H"},
+        {"buffer address below 0", SFile(s19), 0, -1, {}, 2, "file address 0H would land at buffer address -1H"},
+    };
+    for (const auto& r : rows)
+      QTest::newRow(r.name) << r.file << r.fileOffset << r.bufferOffset << r.loaded << r.errorLine << r.errorText;
+  }
+  void srecordFile() {
+    QFETCH(QByteArray, file);
+    QFETCH(qint64, fileOffset);
+    QFETCH(qint64, bufferOffset);
+    QFETCH(Spans, loaded);
+    QFETCH(int, errorLine);
+    QFETCH(QString, errorText);
+    Buffer = Background();
+    CheckOutcome(ReadSRecordFile(file, fileOffset, bufferOffset), loaded, errorLine, errorText);
   }
 
   void binFile_data() {

@@ -4,6 +4,7 @@
 #include "files/BinReader.h"
 #include "files/FileWriters.h"
 #include "files/HexReader.h"
+#include "files/SRecordReader.h"
 
 using namespace modFunc;
 
@@ -26,7 +27,14 @@ struct Format {
   QByteArray (*write)(int32_t size);
   std::optional<LoadError> (*read)(const QByteArray&, int64_t, int64_t);
 };
-const Format Formats[] = {{"Intel HEX", HexFileText, ReadHexFile}, {"binary", BinFileBytes, ReadBinFile}};
+const Format Formats[] = {
+    {"Intel HEX", HexFileText, ReadHexFile},
+    {"S-records", [](int32_t size) { return SRecordFileText(size, "roundtrip.s19"); }, ReadSRecordFile},
+    {"binary", BinFileBytes, ReadBinFile},
+};
+
+// The text of an S0 line's data, the header.
+QByteArray HeaderOf(const QByteArray& line) { return QByteArray::fromHex(line.mid(8, line.size() - 10)); }
 
 }  // namespace
 
@@ -82,6 +90,73 @@ private slots:
     if (page >= 0) QVERIFY(lines[page + 1].startsWith(":10000000"));
   }
 
+  void srecordExample() {
+    ClearBuffer();
+    for (int a = 0; a < 20; ++a) Buffer[a] = uint8_t(a);
+    QCOMPARE(SRecordFileText(20, "/tmp/a.s19"), QByteArray("S0080000612E7331398B\r\n"
+                                                          "S1130000000102030405060708090A0B0C0D0E0F74\r\n"
+                                                          "S107001010111213A2\r\n"
+                                                          "S5030002FA\r\n"
+                                                          "S9030000FC\r\n"));
+  }
+
+  void srecordLayout_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("lineCount");
+    QTest::addColumn<QByteArray>("lastDataRecordStart");
+    QTest::addColumn<QByteArray>("countRecord");
+    QTest::addColumn<QByteArray>("endRecord");
+    QTest::newRow("0") << 0 << 3 << QByteArray() << QByteArray("S5030000FC") << QByteArray("S9030000FC");
+    QTest::newRow("2048") << 2048 << 131 << QByteArray("S11307F0") << QByteArray("S50300807C")
+                          << QByteArray("S9030000FC");
+    QTest::newRow("65536: still S1") << 65536 << 4099 << QByteArray("S113FFF0") << QByteArray("S5031000EC")
+                                     << QByteArray("S9030000FC");
+    QTest::newRow("65537: S2, one byte last") << 65537 << 4100 << QByteArray("S20501000000")
+                                              << QByteArray("S5031001EB") << QByteArray("S804000000FB");
+    QTest::newRow("whole buffer") << BufferSize << 4379 << QByteArray("S20501117000") << QByteArray("S5031118D3")
+                                  << QByteArray("S804000000FB");
+  }
+  void srecordLayout() {
+    QFETCH(int, size);
+    QFETCH(int, lineCount);
+    QFETCH(QByteArray, lastDataRecordStart);
+    QFETCH(QByteArray, countRecord);
+    QFETCH(QByteArray, endRecord);
+    Buffer.fill(0x00);
+    const QByteArray text = SRecordFileText(size, "layout.s19");
+    QCOMPARE(text.count("\r\n"), lineCount);
+    QCOMPARE(text.count('\n'), lineCount);
+    QCOMPARE(text.count('\r'), lineCount);
+    QCOMPARE(text.toUpper(), text);
+    const QList<QByteArray> lines = Lines(text);
+    QCOMPARE(HeaderOf(lines.first()), QByteArray("layout.s19"));
+    QCOMPARE(lines[lineCount - 2], countRecord);
+    QCOMPARE(lines.last(), endRecord);
+    if (lineCount > 3) QVERIFY2(lines[lineCount - 3].startsWith(lastDataRecordStart), lines[lineCount - 3]);
+    const QByteArray dataType = size > 65536 ? "S2" : "S1";
+    for (int i = 1; i < lineCount - 2; ++i) QVERIFY2(lines[i].startsWith(dataType), lines[i]);
+  }
+
+  void srecordHeader_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("header");
+    QTest::newRow("folders left out") << "/home/user/chips/firmware.s19" << QByteArray("firmware.s19");
+    QTest::newRow("accented letter") << QString::fromUtf8("t\u00EBst.s19") << QByteArray("t_st.s19");
+    QTest::newRow("outside the BMP: one character") << QString::fromUtf8("x\U0001F600.s19") << QByteArray("x_.s19");
+    QTest::newRow("control character") << "tab\tname.s28" << QByteArray("tab_name.s28");
+    QTest::newRow("no name") << QString() << QByteArray();
+    QTest::newRow("cut to what a record holds") << QString(300, 'n') << QByteArray(252, 'n');
+  }
+  void srecordHeader() {
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, header);
+    ClearBuffer();
+    const QByteArray text = SRecordFileText(16, fileName);
+    QCOMPARE(HeaderOf(Lines(text).first()), header);
+    const auto error = ReadSRecordFile(text, 0, 0);
+    QVERIFY2(!error, error ? qPrintable(error->Message()) : "");
+  }
+
   void binaryLength_data() {
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("length");
@@ -99,8 +174,8 @@ private slots:
   void roundTrip_data() {
     QTest::addColumn<int>("format");
     QTest::addColumn<int>("size");
-    for (int f = 0; f < 2; ++f)
-      for (int size : {0, 1, 2048, 2050, 65536, BufferSize})
+    for (int f = 0; f < int(std::size(Formats)); ++f)
+      for (int size : {0, 1, 2048, 2050, 65536, 65537, BufferSize})
         QTest::addRow("%s, %d", Formats[f].name, size) << f << size;
   }
   void roundTrip() {

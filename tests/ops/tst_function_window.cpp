@@ -16,7 +16,8 @@ Q_DECLARE_METATYPE(DeviceInfo)
 
 // The function window itself: what it shows when it opens, its progress
 // bar, the refusal of a device outside the design, and its behaviour while a
-// run is in progress, also after a Read has closed it.
+// run is in progress, also after a Read has closed it, and the Read that
+// hands over to the buffer editor.
 class FunctionWindowTest : public QObject {
   Q_OBJECT
 
@@ -137,7 +138,20 @@ private slots:
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }
 
-  void readClosesTheWindowAndTheRunGoesOn() {
+  // A plain Read hands over to the editor at once; inside Auto the window
+  // stays in front of the fresh editor, so the later steps can be followed.
+  void readShowsTheEditor_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::addColumn<QStringList>("lines");  // at the end of the run, when it stays open
+    QTest::newRow("Read closes the window") << 0 << false << QStringList();
+    QTest::newRow("Auto keeps it open for the later steps")
+        << 6 << true << QStringList{"Reading ...   OK!", "Verifying ...   OK!", "", "", "", ""};
+  }
+  void readShowsTheEditor() {
+    QFETCH(int, index);
+    QFETCH(bool, staysOpen);
+    QFETCH(QStringList, lines);
     const QByteArray chip = ChipPattern(1024);
     Buffer.fill(0);
     AutoCount = 2;
@@ -148,18 +162,26 @@ private slots:
     rig.window.reset();
 
     QPointer<frmFunction> window;
+    bool openAtEnd = false;
+    QStringList linesAtEnd;
     rig.answerer.WhenModal([&](QWidget* modal) {
       window = qobject_cast<frmFunction*>(modal);
       if (!window) return;
-      window->listFunction->setCurrentRow(6);
+      window->listFunction->setCurrentRow(index);
       // From the window's own event loop, as a click would come.
-      QTimer::singleShot(0, window->cmdRun, &QPushButton::click);
+      QTimer::singleShot(0, window->cmdRun, [&] {
+        window->cmdRun->click();
+        openAtEnd = window->isVisible();
+        for (QLabel* line : window->lblMsg) linesAtEnd << line->text();
+        if (openAtEnd) window->cmdClose->click();
+      });
     });
-    bool ranClosed = false, menusBlocked = false, editorBlocked = false;
+    bool editorShown = false, openWithEditor = false, menusBlocked = false, editorBlocked = false;
     QTimer probe;
     connect(&probe, &QTimer::timeout, [&] {
-      if (!window || !window->Running() || window->isVisible() || ranClosed) return;
-      ranClosed = true;
+      if (!window || !window->Running() || editorShown || !rig.main->BufferEditor()) return;
+      editorShown = true;
+      openWithEditor = window->isVisible();
       menusBlocked = !rig.main->menuBar()->isEnabled();
       editorBlocked = !rig.main->mdiArea()->isEnabled();
     });
@@ -168,14 +190,19 @@ private slots:
     probe.stop();
 
     QVERIFY2(!window, "the window is gone once its command has returned");
-    QVERIFY2(ranClosed, "the steps after the Read ran with the window closed");
-    QVERIFY(menusBlocked && editorBlocked);
+    QVERIFY2(editorShown, "the editor opened while the run went on");
+    QCOMPARE(openWithEditor, staysOpen);
+    QCOMPARE(openAtEnd, staysOpen);
+    if (staysOpen) QCOMPARE(linesAtEnd, lines);
+    // Hidden, the window no longer keeps the main window from taking input.
+    QCOMPARE(menusBlocked && editorBlocked, !staysOpen);
     QVERIFY(rig.main->menuBar()->isEnabled() && rig.main->mdiArea()->isEnabled());
     QVERIFY(rig.main->BufferEditor());
     const QList<QByteArray> opening{Hex("0000000456050032"), Hex("0000000653 01A03FF8C0")};
     QList<QByteArray> scan = opening;
     for (int i = 0; i < 4; ++i) scan << ReadFrame(i, 0x08);
-    QUORVEN_COMPARE_FRAMES(rig.Frames(), scan + EndSessionFrames() + scan + EndSessionFrames());
+    QUORVEN_COMPARE_FRAMES(rig.Frames(), staysOpen ? scan + EndSessionFrames() + scan + EndSessionFrames()
+                                                   : scan + EndSessionFrames());
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(Buffer.data()), 1024), chip);
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }

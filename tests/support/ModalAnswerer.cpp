@@ -47,6 +47,9 @@ void ModalAnswerer::Poll() {
   modal->setProperty("answeredByTest", true);
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     messages.append({box->windowTitle(), box->text(), box->icon()});
+    // A file name or a firmware text in the prompt must never turn into markup.
+    if (box->textFormat() != Qt::PlainText)
+      unexpected << QString("message box \"%1\" may read its text as markup").arg(box->windowTitle());
     QAbstractButton* button = answers.isEmpty() ? box->defaultButton() : box->button(answers.takeFirst());
     if (!button) button = box->escapeButton();
     if (button)

@@ -8,9 +8,10 @@
 // Answers the modal windows a test provokes, so that no exec() can hang a
 // headless run. Message boxes are closed with their default button (or the
 // one given to AnswerNextMessage) and recorded; every recorded box must be
-// taken by the test (TakeMessages) or AssertNothingLeft fails. Other modal
-// windows go to the handlers queued with WhenModal, in order; one that nobody
-// asked for is rejected and recorded as unexpected.
+// taken by the test (TakeMessages) or AssertNothingLeft fails, and so does a
+// box that does not show its text as plain text. Other modal windows go to
+// the handlers queued with WhenModal, in order; one that nobody asked for is
+// rejected and recorded as unexpected.
 class ModalAnswerer : public QObject {
 public:
   struct Message {

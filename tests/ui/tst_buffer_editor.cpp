@@ -8,72 +8,16 @@
 
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
-#include "tests/support/MainWindowTest.h"
+#include "tests/support/EditorWindowTest.h"
 #include "ui/frmBuffer.h"
 #include "ui/mdiMain.h"
 
 using namespace modFunc;
 
-namespace {
-
-// Where the highlighted character sits: data line 0 to 15 (-1 for the
-// header) and column within the line as the user sees it.
-struct Selection {
-  int line;
-  int column;
-  QString text;
-};
-
-Selection Selected(const frmBuffer* editor) {
-  const QTextCursor cursor = editor->txtBuffer->textCursor();
-  const QTextBlock block = editor->txtBuffer->document()->findBlock(cursor.selectionStart());
-  return {block.blockNumber() - 1, cursor.selectionStart() - block.position(), cursor.selectedText()};
-}
-
-QString Line(const frmBuffer* editor, int line) {
-  return editor->txtBuffer->document()->findBlockByNumber(line + 1).text();
-}
-
-// The middle of a character cell of the view.
-QPoint CharCentre(const frmBuffer* editor, int line, int column) {
-  QTextCursor cursor(editor->txtBuffer->document()->findBlockByNumber(line + 1));
-  cursor.setPosition(cursor.position() + column);
-  const QRect r = editor->txtBuffer->cursorRect(cursor);
-  return {r.left() + QFontMetrics(editor->txtBuffer->font()).horizontalAdvance('0') / 2, r.center().y()};
-}
-
-void Click(frmBuffer* editor, int line, int column) {
-  QTest::mouseClick(editor->txtBuffer->viewport(), Qt::LeftButton, {}, CharCentre(editor, line, column));
-}
-
-}  // namespace
-
 // The buffer editor window on a real main window, driven by keys, clicks
 // and the wheel as a user would.
-class BufferEditorTest : public MainWindowTest {
+class BufferEditorTest : public EditorWindowTest {
   Q_OBJECT
-
-  void SelectSize(int32_t size) {
-    Devices[1].Name = "TEST";
-    Devices[1].Size = size;
-    DeviceCount = 1;
-    SelectedDevice = 1;
-  }
-
-  frmBuffer* OpenEditor(int topLine = 0) {
-    w->BufferEdit_Click();
-    frmBuffer* editor = w->BufferEditor();
-    if (editor) editor->vsc->setValue(topLine);
-    return editor;
-  }
-
-  void CompareSelection(const frmBuffer* editor, int line, int column) {
-    const Selection s = Selected(editor);
-    QCOMPARE(s.line, line);
-    QCOMPARE(s.column, column);
-    QCOMPARE(s.text.size(), 1);
-    QCOMPARE(s.text, Line(editor, line).mid(column, 1));
-  }
 
  private slots:
   void init() {

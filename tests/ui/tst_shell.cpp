@@ -171,6 +171,21 @@ private slots:
     QVERIFY2(missing.contains("could not be read") && missing.contains(AppFile("quorven help.rtf")), qPrintable(missing));
   }
 
+  // The shipped guide, through the program's own reader: its troubleshooting
+  // quotes the status bar's busy word as the window says it.
+  void shippedHelpQuotesTheBusyWord() {
+    QVERIFY(QFile::copy(QUORVEN_SOURCE_DIR "/data/quorven help.rtf", scratch->FilePath("quorven help.rtf")));
+    mdiMain w;
+    const QString text = HelpText(w);
+    const qsizetype section = text.lastIndexOf("Troubleshooting");
+    QVERIFY2(section > 0 && text.indexOf("Troubleshooting") < section, "listed in the contents and present");
+    for (const char* heading : {"The cable is pulled during an operation", "Erase or Lock gets no answer",
+                                "An offset that is not a number", "Closing the program while an operation runs"})
+      QVERIFY2(text.indexOf(heading, section) > section, heading);
+    QVERIFY(text.contains(QString("\u201C") + mdiMain::BusyMessage + "\u201D"));
+    QVERIFY(text.contains("\u201C   Device Fault!\u201D"));
+  }
+
   void f1OpensHelp() {
     WriteHelp("{\\rtf1 Guide\\par}");
     mdiMain w;
@@ -362,6 +377,38 @@ private slots:
       QVERIFY(qAbs(socket.height() - 1935 * dialog->logicalDpiY() / 1440) <= 1);
       dialog->cmdCancel->click();
     });
+  }
+
+  // Ctrl+click and Ctrl+Space on the highlighted entry would leave none,
+  // and OK would then select the empty record.
+  void selectDeviceHighlightStaysOnAnEntry_data() {
+    QTest::addColumn<int>("row");  // moved to before the gesture; -1: as the dialog opened
+    QTest::addColumn<QString>("gesture");
+    QTest::newRow("Ctrl+click") << -1 << "Ctrl+click";
+    QTest::newRow("Ctrl+Space") << -1 << "Ctrl+Space";
+    QTest::newRow("Ctrl+click after moving") << 4 << "Ctrl+click";
+  }
+  void selectDeviceHighlightStaysOnAnEntry() {
+    QFETCH(int, row);
+    QFETCH(QString, gesture);
+    SetCatalogue();
+    SelectedDevice = 3;
+    const int expected = row < 0 ? 2 : row;
+    mdiMain w;
+    WithModal<frmSelectDevice>([&] { w.DeviceSelect_Click(); }, [&](frmSelectDevice* dialog) {
+      QListWidget* list = dialog->listDevice;
+      if (row >= 0) list->setCurrentRow(row);
+      list->setFocus();
+      if (gesture == "Ctrl+click")
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualItemRect(list->item(expected)).center());
+      else
+        QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+      QCOMPARE(list->selectedItems().value(0), list->item(expected));
+      QCOMPARE(VisibleOutline(dialog), expected < 3 ? (expected == 0 ? 1 : 2) : 3);
+      dialog->cmdOk->click();
+    });
+    QCOMPARE(SelectedDevice, int16_t(expected + 1));
   }
 
   void selectDeviceCloseBy_data() {

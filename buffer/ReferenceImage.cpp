@@ -1,0 +1,23 @@
+#include "buffer/ReferenceImage.h"
+
+namespace modFunc {
+
+namespace {
+
+std::array<uint8_t, BufferSize> Cleared() {
+  std::array<uint8_t, BufferSize> image;
+  image.fill(0xFF);
+  return image;
+}
+
+}  // namespace
+
+std::array<uint8_t, BufferSize> ReferenceImage = Cleared();
+
+void SetReferenceImage() { ReferenceImage = Buffer; }
+
+bool DiffersFromReference(int32_t address) {
+  return address >= 0 && address < BufferSize && Buffer[address] != ReferenceImage[address];
+}
+
+}  // namespace modFunc

@@ -1,0 +1,99 @@
+#include "files/FileLoad.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+#include "app/TextItems.h"
+#include "buffer/Buffer.h"
+#include "buffer/HexText.h"
+#include "files/BinReader.h"
+#include "files/FileWriters.h"
+#include "files/HexReader.h"
+
+namespace modFunc {
+
+namespace {
+
+// Why a path that exists cannot be read as a file, before anything opens it:
+// a pipe would block the reader until someone writes to it, a device may
+// never end. Empty for a regular file of a size a load can use.
+QString NotLoadableReason(const QFileInfo& info) {
+  if (info.isDir()) return "This is a folder, not a file. Choose a file inside it.";
+  if (!info.isFile()) {
+    QString kind = "not a regular file";
+#ifdef Q_OS_UNIX
+    struct stat status {};
+    if (stat(QFile::encodeName(info.absoluteFilePath()).constData(), &status) == 0) {
+      if (S_ISFIFO(status.st_mode)) kind = "a pipe (FIFO), not a regular file";
+      if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) kind = "a device, not a regular file";
+      if (S_ISSOCK(status.st_mode)) kind = "a socket, not a regular file";
+    }
+#endif
+    return "This is " + kind + "; only a regular file can be loaded. It was not opened.";
+  }
+  if (info.size() > MaxLoadFileSize)
+    return QString("The file is %1 bytes long. Files over %2 bytes (64 MiB) are not loaded: the buffer holds %3"
+                   " bytes. It was not read.")
+        .arg(info.size())
+        .arg(MaxLoadFileSize)
+        .arg(BufferSize);
+  return {};
+}
+
+// A load that would take no byte at all, because the File Address lies above
+// the last byte the file holds (lastFileAddress; -1 when it holds none).
+LoadError NothingToLoad(int64_t fileOffset, int64_t lastFileAddress) {
+  const QString where = lastFileAddress < 0
+                            ? QString("the file holds no data")
+                            : QString("its last byte is at file address %1H").arg(HexPlain(lastFileAddress));
+  return LoadError{0, QString("The File Address %1H lies above every byte of the file (%2), so nothing would be"
+                              " loaded.")
+                          .arg(HexPlain(fileOffset), where)};
+}
+
+}  // namespace
+
+FileFormat FormatFromName(const QString& fileName) {
+  // Only the two spellings of the writer's own files count: "x.Hex" is binary.
+  const QString tail = fileName.right(3);
+  return tail == "HEX" || tail == "hex" ? FileFormat::IntelHex : FileFormat::Binary;
+}
+
+std::optional<LoadError> LoadFileIntoBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
+                                            int64_t bufferOffset) {
+  const QFileInfo info(fileName);
+  // A missing file is left to the read below, which names the reason.
+  if (info.exists()) {
+    if (const QString reason = NotLoadableReason(info); !reason.isEmpty()) return LoadError{0, reason};
+    if (format == FileFormat::Binary && fileOffset > 0 && fileOffset >= info.size())
+      return NothingToLoad(fileOffset, info.size() - 1);
+  }
+  QByteArray content;
+  try {
+    content = ReadWholeFile(fileName);
+  } catch (const FileError& e) {
+    return LoadError{0, e.problem};
+  }
+  if (format == FileFormat::Binary) return ReadBinFile(content, fileOffset, bufferOffset);
+
+  int64_t lastFileAddress = -1;
+  if (auto error = ReadHexFile(content, fileOffset, bufferOffset, lastFileAddress)) return error;
+  // Every data byte lay below the File Address, so the buffer took none.
+  if (fileOffset > 0 && lastFileAddress < fileOffset) return NothingToLoad(fileOffset, lastFileAddress);
+  return std::nullopt;
+}
+
+std::optional<QString> SaveBufferToFile(const QString& fileName, FileFormat format, int32_t size) {
+  try {
+    ReplaceFile(fileName, format == FileFormat::IntelHex ? HexFileText(size) : BinFileBytes(size));
+  } catch (const FileError& e) {
+    return e.Message();
+  }
+  return std::nullopt;
+}
+
+}  // namespace modFunc

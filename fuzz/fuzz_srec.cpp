@@ -1,0 +1,60 @@
+// libFuzzer harness for the S-record reader. The first byte picks the load
+// offsets (bits 0-2), whether every record's byte count and checksum are
+// repaired before reading so that mutated records get past those checks
+// (bit 3), and whether a file that loads is written out for a 4K device and
+// read back (bit 7; the larger round trips have their own test). A file that
+// loads is one the format sniffer calls S-records, unless it holds no record.
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "buffer/Buffer.h"
+#include "files/FileWriters.h"
+#include "files/FormatSniff.h"
+#include "files/SRecordReader.h"
+#include "fuzz/ReaderHarness.h"
+
+using namespace modFunc;
+
+namespace {
+
+// Gives every line that looks like a record the byte count its length holds
+// and the checksum its bytes need, whatever its type.
+void RepairRecords(QByteArray& file) {
+  ForEachRecordLine(file, [](char* record, qsizetype length) {
+    if (length < 6 || (record[0] != 'S' && record[0] != 's') || length % 2 != 0 || (length - 4) / 2 > 255) return;
+    if (!AllHexDigits(record + 2, record + length)) return;
+    PutHexByte(record + 2, uint8_t((length - 4) / 2));
+    uint8_t sum = 0;
+    for (qsizetype i = 2; i < length - 2; i += 2) sum += HexByteAt(record + i);
+    PutHexByte(record + length - 2, uint8_t(~sum));
+  });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t mode = data[0];
+  QByteArray file(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+  if (mode & 0x08) RepairRecords(file);
+  const LoadOffsets& offsets = PickLoadOffsets(mode);
+
+  PrepareBuffer();
+  const auto error = ReadSRecordFile(file, offsets.file, offsets.buffer);
+  if (error) {
+    // A refused file names its line and reason and leaves every byte alone.
+    if (error->line <= 0 || error->reason.isEmpty() || !BufferUnchanged()) std::abort();
+    return 0;
+  }
+  if (RecordLines(file).Next() && FormatFromContent(file) != ContentFormat::SRecord) std::abort();
+  if (mode & 0x80) {
+    BufferBefore = Buffer;
+    const QByteArray saved = SRecordFileText(0x1000, "fuzz.s19");
+    Buffer.fill(0x00);
+    if (ReadSRecordFile(saved, 0, 0) || !BufferUnchanged(0, 0x1000)) std::abort();
+  }
+  return 0;
+}
