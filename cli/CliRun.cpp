@@ -13,6 +13,7 @@
 #include "app/TextItems.h"
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
+#include "buffer/Crc32.h"
 #include "buffer/HexText.h"
 #include "cli/AnswerLine.h"
 #include "cli/CliOptions.h"
@@ -303,6 +304,7 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
   view.Finish();
 
   ExitCode code = ExitCodeFor(outcome.result);
+  report.crc32 = BufferCrc32(SelectedDeviceInfo().Size);
   if (outcome.result == OperationOutcome::ChipFailure && outcome.address >= 0) report.address = outcome.address;
   if (outcome.result == OperationOutcome::Refused && !outcome.reason.isEmpty()) console.Error(outcome.reason);
   if (code == ExitSucceeded && o.operation == Operation::Read) {

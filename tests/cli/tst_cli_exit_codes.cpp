@@ -1,8 +1,11 @@
 #include <QtTest/QtTest>
 
 #include "app/DeviceInfo.h"
+#include "buffer/Crc32.h"
 #include "tests/cli/CliRig.h"
 #include "tests/ops/FunctionRig.h"
+
+using namespace modFunc;
 
 namespace {
 
@@ -156,6 +159,9 @@ private slots:
     QCOMPARE(o["messages"].toArray(), QJsonArray{"Verify Error at 01A3"});
     QCOMPARE(o["address"].toString(), QString("01A3"));
     QVERIFY(o["seconds"].toDouble() > 0.4);
+    const QByteArray pattern = ChipPattern(Code1.Size);
+    const uint32_t crc = Crc32(reinterpret_cast<const uint8_t*>(pattern.constData()), size_t(pattern.size()));
+    QCOMPARE(o["crc32"].toString(), QString("%1").arg(crc, 8, 16, QChar('0')).toUpper());
   }
 
   void quietPrintsOnlyErrors() {
