@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QSerialPort>
@@ -22,6 +23,7 @@
 #include "cli/ConsoleView.h"
 #include "cli/RunReport.h"
 #include "cli/StopSignals.h"
+#include "files/FormatSniff.h"
 #include "link/ParamTable.h"
 #include "link/Transport.h"
 #include "ops/DeviceOperations.h"
@@ -68,6 +70,8 @@ private:
   std::optional<ExitCode> PrepareFile();
   std::optional<ExitCode> PrepareSerial();
 
+  // A record file loaded as raw bytes would program its text into the chip.
+  void WarnOfMismatchedFormat(FileFormat format);
   ExitCode ListDevices();
   ExitCode DetectOnly();
   ExitCode RunChips();
@@ -206,9 +210,22 @@ std::optional<ExitCode> CommandRun::PrepareFile() {
   ClearBuffer();
   if (const auto error = LoadFileIntoBuffer(o.file, format, o.fileOffset, o.bufferOffset))
     return Fail(ExitUsage, o.file + ": " + error->Message());
+  WarnOfMismatchedFormat(format);
   console.Note(QString("Loaded %1 as %2 (file offset %3H, buffer offset %4H)")
                    .arg(o.file, FormatName(format), HexPlain(o.fileOffset), HexPlain(o.bufferOffset)));
   return std::nullopt;
+}
+
+void CommandRun::WarnOfMismatchedFormat(FileFormat format) {
+  if (format != FileFormat::Binary) return;
+  // The file has loaded, so it is a regular file of a size the buffer holds.
+  QFile file(o.file);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const ContentFormat content = FormatFromContent(file.readAll());
+  if (content == ContentFormat::IntelHex)
+    console.Error("Warning: " + o.file + " holds Intel HEX records and was loaded as binary; --format hex reads them.");
+  else if (content == ContentFormat::SRecord)
+    console.Error("Warning: " + o.file + " holds Motorola S-records and was loaded as binary.");
 }
 
 ExitCode CommandRun::ListDevices() {

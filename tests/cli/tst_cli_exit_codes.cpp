@@ -164,6 +164,21 @@ private slots:
     QCOMPARE(o["crc32"].toString(), QString("%1").arg(crc, 8, 16, QChar('0')).toUpper());
   }
 
+  void warnsOfRecordsLoadedAsBinary() {
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QString records = rig.WriteFile("firmware.dat", ":0400000001020304F2\r\n:00000001FF\r\n");
+    const CliRig::Result asBinary = rig.Run({"program", records});
+    QCOMPARE(asBinary.exitCode, 0);
+    QVERIFY2(asBinary.err.contains("holds Intel HEX records and was loaded as binary; --format hex reads them."),
+             qPrintable(asBinary.Describe()));
+    QCOMPARE(rig.sim.ChipImage().left(4), QByteArray(":040"));
+    const CliRig::Result asHex = rig.Run({"program", records, "--format", "hex"});
+    QCOMPARE(asHex.exitCode, 0);
+    QVERIFY2(!asHex.err.contains("Warning"), qPrintable(asHex.Describe()));
+    QCOMPARE(rig.sim.ChipImage().left(5), QByteArray::fromHex("01020304FF"));
+  }
+
   void quietPrintsOnlyErrors() {
     CliRig rig(Code1, {"--silent-to", "R"});
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
