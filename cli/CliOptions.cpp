@@ -149,7 +149,8 @@ Options:
   --folder DIR          where quorven.cfg, quorven.dev and auto.cfg are;
                         default: the working directory. They are only read.
   --format hex|bin      file format; default: Intel HEX for a name ending in
-                        "hex" or "HEX", else binary
+                        "hex" or "HEX", else binary (a file of records loaded
+                        as binary gets a warning)
   --file-offset HEX     the lowest file address loaded (as the load dialog)
   --buffer-offset HEX   added to each file address to give its buffer address
   --log FILE            append a time-stamped line per step and result
