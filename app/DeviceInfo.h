@@ -14,8 +14,13 @@ struct DeviceInfo {
   int16_t Aux2 = 0;
 };
 
+// The record of no device: what SelectedDeviceInfo gives when the number
+// names no entry, and every catalogue slot after the last record.
+bool IsEmptyRecord(const DeviceInfo& device);
+
 // Why a record lies outside what the operations can drive (an algorithm code
 // without a row in the parameter table, a size the 16-bit addresses cannot
-// reach, a page size the page scheme cannot split blocks by); empty when it
-// is within the design.
+// reach or that is not made of whole 256-byte blocks, a page size the page
+// scheme cannot split blocks by); empty when it is within the design. Every
+// valid page size divides 256, so whole blocks are whole pages too.
 QString DesignFault(const DeviceInfo& device);

@@ -51,7 +51,7 @@ private:
   QTimer tmrWait;
 };
 
-struct Operation {
+struct Measured {
   const char* name;
   int index;
   long long wireBytes;  // frames and replies, both directions
@@ -64,7 +64,7 @@ constexpr long long ReadOpening = (8 + 1) + (10 + 1);
 constexpr long long ProgramOpening = (8 + 1) + (12 + 1);
 constexpr long long Closing = (8 + 1) + (6 + 1);
 
-const Operation Operations[] = {
+const Measured Measurements[] = {
     {"Read", 0, ReadOpening + Blocks * (10 + 260) + Closing, 200 + 200 + 500, "Reading ...   OK!"},
     {"Program", 3, ProgramOpening + Blocks * ((261 + 1) + (12 + 1)) + Closing, 500 + 200 + 500,
      "Programming ...   OK!"},
@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(device), qPrintable(cm.errorString()));
     return 1;
   }
+  Connected = true;
   InitParamTable();
   Devices[1] = {"27C512", "", "", 1, ChipBytes, 0, 0, 0};
   SelectedDevice = 1;
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
   DeviceOperations ops(view);
   view.ops = &ops;
   int status = 0;
-  for (const Operation& op : Operations) {
+  for (const Measured& op : Measurements) {
     if (op.index == 3)
       for (int a = 0; a < ChipBytes; ++a) Buffer[a] = uint8_t(a * 7 + a / 256);
     QElapsedTimer clock;

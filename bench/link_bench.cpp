@@ -99,7 +99,9 @@ int main(int argc, char* argv[]) {
     QElapsedTimer clock;
     clock.start();
     const double cpuBefore = ProcessorSeconds();
-    for (int i = 0; i < 5; ++i) Exchange(Frame('V', {0, 0, 0}), 1);  // five one-second time-outs
+    // Five one-second time-outs; before each frame after the first, the grace
+    // of the reply that did not come.
+    for (int i = 0; i < 5; ++i) Exchange(Frame('V', {0, 0, 0}), 1);
     QTimer tmrWait;
     tmrWait.setSingleShot(true);
     bool waitDone = false;

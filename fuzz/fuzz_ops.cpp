@@ -1,14 +1,16 @@
 // libFuzzer harness for the reply handling of every device operation. The
-// first bytes choose the device, the list entry and the auto sequence; the
-// rest plays the programmer: before each wait one byte says how much of the
-// stream arrives (high bit: the whole reply the wait asks for, plus up to 15
-// bytes more; otherwise 0 to 127 bytes), and bytes not taken stay for the
-// next read. No waits, no windows.
+// first bytes choose the device, the list entry and the auto sequence, a
+// lost line, and a stop asked for during one of the waits; the rest plays
+// the programmer: before each wait one byte says how much of the stream
+// arrives (high bit: the whole reply the wait asks for, plus up to 15 bytes
+// more; otherwise 0 to 127 bytes), and bytes not taken stay for the next
+// read. No waits, no windows.
 #include <cstddef>
 #include <cstdint>
 
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
+#include "link/Busy.h"
 #include "link/ParamTable.h"
 #include "link/Transport.h"
 #include "ops/DeviceOperations.h"
@@ -20,7 +22,8 @@ namespace {
 
 class StreamChannel : public LinkChannel {
 public:
-  StreamChannel(const uint8_t* data, size_t size) : data(data), size(size) {}
+  StreamChannel(const uint8_t* data, size_t size, int stopAtWait) : data(data), size(size), stopAtWait(stopAtWait) {}
+  DeviceOperations* ops = nullptr;
 
   int BytesWaiting() override { return int(pending.size()); }
   void Write(const QByteArray&) override {}
@@ -30,6 +33,8 @@ public:
     return all;
   }
   void WaitReply() override {
+    // As a click handled inside the wait would ask for it.
+    if (++waits == stopAtWait) ops->RequestStop();
     if (at < size) {
       const uint8_t control = data[at++];
       const size_t wanted = (control & 0x80) ? size_t(qMax<int>(0, ReplyLength - int(pending.size()))) + (control & 0x0F)
@@ -46,6 +51,8 @@ private:
   size_t size;
   size_t at = 0;
   QByteArray pending;
+  int stopAtWait;
+  int waits = 0;
 };
 
 // Checks what the operations show; the timer ticks at once.
@@ -82,6 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   device.Algorithm = int8_t(data[0]);
   // Up to 131071 bytes: inside and outside what the commands can address.
   device.Size = ((data[1] & 1) << 16) | (data[2] << 8) | data[3];
+  Connected = (data[1] & 0x02) == 0;
+  // 0: no stop; else a stop during that wait.
+  const int stopAtWait = data[1] >> 4;
   device.PageSize = int8_t(data[4]);
   Devices[1] = device;
   SelectedDevice = 1;
@@ -92,14 +102,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int k = 1; k <= qMin<int>(AutoCount, MaxAutoSteps); ++k) AutoSteps[k] = at < size ? int8_t(data[at++]) % 8 : 2;
   ClearBuffer();
 
-  StreamChannel channel(data + at, size - at);
+  StreamChannel channel(data + at, size - at, stopAtWait);
   LinkChannel* before = UseLinkChannel(&channel);
   CheckingView view;
   DeviceOperations ops(view);
   view.ops = &ops;
-  ops.Run(index);
+  channel.ops = &ops;
+  const OperationOutcome outcome = ops.Run(index);
   UseLinkChannel(before);
   if (ops.MsgLine < 0 || ops.MsgLine >= DeviceOperations::MsgLines || ops.Progress < 0 || ops.Progress > 100)
     __builtin_trap();
+  // A success never leaves OpFailed set and a stop always does; the link is
+  // free again, and a failing address is a chip address.
+  if (LinkBusy() || (outcome.Ok() && ops.OpFailed)) __builtin_trap();
+  if (outcome.result == OperationOutcome::Stopped && !ops.OpFailed) __builtin_trap();
+  if (outcome.result == OperationOutcome::ChipFailure && outcome.address > 0xFFFF) __builtin_trap();
   return 0;
 }

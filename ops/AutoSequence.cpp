@@ -5,19 +5,38 @@
 
 using namespace modFunc;
 
-namespace {
-
-enum StepCode { ReadStep, EraseStep, BlankStep, ProgramStep, VerifyStep, LockStep };
-
-}  // namespace
-
 void DeviceOperations::RunAuto() {
   AutoStep = 1;
   const int steps = std::min<int>(AutoCount, MaxAutoSteps);
-  if (steps < 1) return;
+  if (steps < 1) {
+    outcome.result = OperationOutcome::Refused;
+    outcome.reason = "The Auto sequence has no steps.";
+    return;
+  }
+  const std::vector<OperationInfo> stepOperations = AutoStepOperations();
   for (;;) {
-    RunStep(AutoSteps[AutoStep]);
+    const int code = AutoSteps[AutoStep];
+    const bool known = code >= 0 && code < int(stepOperations.size());
+    step = {};
+    step.operation = known ? stepOperations[size_t(code)].operation : Operation::Auto;
+    // Between two steps no session is open: a stop ends the sequence here
+    // without another closing.
+    if (stopRequested) throw StopRequested{};
+    if (LineLost()) {
+      outcome = step;
+      return;
+    }
+    if (known) {
+      RunStep(step.operation);
+    } else {
+      // An unknown code runs nothing but still takes its line and its closing.
+      step.result = OperationOutcome::Refused;
+      step.reason = QString("The Auto sequence holds the unknown step code %1.").arg(code);
+    }
     EndSession();
+    // The step that ends the sequence gives its outcome; before that, the
+    // first step that did not succeed.
+    if (!step.Ok() && (outcome.Ok() || OpFailed)) outcome = step;
     if (OpFailed) return;
     // The sixth and every later step share the last line.
     MsgLine = int16_t(std::min(MsgLine + 1, MsgLines - 1));
@@ -26,28 +45,28 @@ void DeviceOperations::RunAuto() {
   }
 }
 
-void DeviceOperations::RunStep(int code) {
-  switch (code) {
-    case ReadStep:
+void DeviceOperations::RunStep(Operation operation) {
+  switch (operation) {
+    case Operation::Read:
       ReadDevice();
       break;
-    case EraseStep:
+    case Operation::Erase:
       EraseDevice();
       break;
-    case BlankStep:
+    case Operation::Blank:
       BlankCheck();
       break;
-    case ProgramStep:
+    case Operation::Program:
       ProgramDevice();
       break;
-    case VerifyStep:
+    case Operation::Verify:
       VerifyDevice();
       break;
-    case LockStep:
+    case Operation::Lock:
       LockRuns();
       break;
-    default:
-      // An unknown code runs nothing but still takes its line.
+    case Operation::Auto:
+      // Not a step.
       break;
   }
 }

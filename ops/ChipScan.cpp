@@ -42,18 +42,15 @@ bool DeviceOperations::ScanChip(const QString& startText, const std::function<bo
 }
 
 bool DeviceOperations::ReadBlock(int block) {
-  TxFrame = Frame('R', {uint8_t(block), 0, uint8_t(block), 0xFF, P(92)});
-  SendFrame();
-  ReplyLength = BlockReplyLength;
-  WaitReply();
+  SendAndWait(Frame('R', {uint8_t(block), 0, uint8_t(block), 0xFF, P(92)}), BlockReplyLength);
   if (TimedOut) {
     CommunicationFailure();
     return false;
   }
   ReadReply();
-  // The wait saw the whole reply waiting; should the read still come up
-  // short, the block is not there either.
-  if (RxBytes.size() < BlockReplyLength) {
+  // Anything but the exact reply means the stream is out of step: the data
+  // bytes cannot be placed, and storing or comparing them would be a guess.
+  if (RxBytes.size() != BlockReplyLength) {
     CommunicationFailure();
     return false;
   }
@@ -76,6 +73,8 @@ bool DeviceOperations::BlockMatches(int block, const QString& errorText,
     if (uint8_t(RxBytes[j + 4]) != expected(first + j)) {
       SetMsg(errorText + Hex4(first + j));
       OpFailed = true;
+      step.result = OperationOutcome::ChipFailure;
+      step.address = first + j;
       return false;
     }
   }

@@ -2,6 +2,7 @@
 
 #include "app/DeviceInfo.h"
 #include "app/modFunc.h"
+#include "link/Busy.h"
 #include "link/Frames.h"
 #include "link/ParamTable.h"
 #include "link/Transport.h"
@@ -10,16 +11,12 @@
 
 using namespace modFunc;
 
-namespace {
-
-// The entries of listFunction.
-enum FunctionIndex { ReadItem, EraseItem, BlankItem, ProgramItem, VerifyItem, LockItem, AutoItem };
-
-}  // namespace
-
 DeviceOperations::DeviceOperations(FunctionView& view) : view(view) {}
 
-void DeviceOperations::Run(int index) {
+OperationOutcome DeviceOperations::Run(int index) {
+  const BusyScope busy;
+  stopRequested = false;
+  sessionOpen = false;
   Progress = 0;
   ShowProgress();
   for (int line = 0; line < MsgLines; ++line) {
@@ -28,64 +25,85 @@ void DeviceOperations::Run(int index) {
   }
   MsgLine = 0;
   OpFailed = false;
-  if (index < ReadItem || index > AutoItem) return;
 
-  // A record the commands cannot address would index past the table or the
-  // buffer; nothing at all goes to the programmer for it.
-  const DeviceInfo& device = SelectedDeviceInfo();
-  const QString fault = DesignFault(device);
-  if (!fault.isEmpty()) {
-    view.ShowDeviceRefused(QString("The device \"%1\" cannot be driven: %2.").arg(device.Name, fault));
-    return;
+  outcome = {};
+  const std::vector<OperationInfo>& operations = Operations();
+  if (index < 0 || index >= int(operations.size())) {
+    outcome.result = OperationOutcome::Refused;
+    outcome.reason = "No operation is selected.";
+    return outcome;
   }
+  const Operation operation = operations[size_t(index)].operation;
+  outcome.operation = operation;
+  step = outcome;
+  if (DeviceRefused()) return outcome;
 
-  const int algorithm = device.Algorithm;
-  switch (index) {
-    case ReadItem:
-      ReadDevice();
-      EndSession();
-      break;
-    case EraseItem:
+  try {
+    if (operation == Operation::Auto)
+      RunAuto();
+    else
+      RunListed(operation);
+  } catch (const StopRequested&) {
+    EndStopped();
+  }
+  return outcome;
+}
+
+void DeviceOperations::RequestStop() { stopRequested = true; }
+
+bool DeviceOperations::DeviceRefused() {
+  const DeviceInfo& device = SelectedDeviceInfo();
+  QString prompt;
+  if (SelectedDevice < 1 || IsEmptyRecord(device)) {
+    prompt = "No device is selected. Choose the chip in the socket with Device, Select first.";
+  } else {
+    // A record the commands cannot address would index past the table or
+    // the buffer; nothing at all goes to the programmer for it.
+    const QString fault = DesignFault(device);
+    if (fault.isEmpty()) return false;
+    prompt = QString("The device \"%1\" cannot be driven: %2.").arg(device.Name, fault);
+  }
+  outcome.result = OperationOutcome::Refused;
+  outcome.reason = prompt;
+  view.ShowDeviceRefused(prompt);
+  return true;
+}
+
+void DeviceOperations::RunListed(Operation operation) {
+  if (!LineLost()) {
+    RunStep(operation);
+    EndSession();
+    // From the list, code 4 is erased in two sessions. The second would only
+    // wait out a programmer that did not answer the first.
+    if (operation == Operation::Erase && SelectedDeviceInfo().Algorithm == 4 && !OpFailed) {
+      Pause(200);
       EraseDevice();
       EndSession();
-      if (algorithm == 4) {
-        Pause(200);
-        EraseDevice();
-        EndSession();
-        Pause(200);
-      }
-      break;
-    case BlankItem:
-      BlankCheck();
-      EndSession();
-      break;
-    case ProgramItem:
-      ProgramDevice();
-      EndSession();
-      break;
-    case VerifyItem:
-      VerifyDevice();
-      EndSession();
-      break;
-    case LockItem:
-      LockRuns();
-      EndSession();
-      break;
-    case AutoItem:
-      RunAuto();
-      break;
+      Pause(200);
+    }
   }
+  outcome = step;
 }
 
 void DeviceOperations::LockRuns() {
   const int algorithm = SelectedDeviceInfo().Algorithm;
   const int runs = (algorithm == 2 || algorithm == 4) ? 3 : 2;
-  for (int run = 0; run < runs; ++run) LockDevice();
+  for (int run = 0; run < runs && !OpFailed; ++run) LockDevice();
+}
+
+void DeviceOperations::EndStopped() {
+  if (sessionOpen) EndSession();
+  AppendMsg("   Stopped.");
+  OpFailed = true;
+  outcome = {};
+  outcome.result = OperationOutcome::Stopped;
+  outcome.operation = step.operation;
 }
 
 void DeviceOperations::EndSession() {
   Exchange(ClosingVFrame(), 1);
   Exchange(ClosingSFrame(), 1);
+  sessionOpen = false;
   Pause(500);
 }
 
@@ -111,14 +129,46 @@ void DeviceOperations::AppendMsg(const QString& text) { SetMsg(lblMsg[MsgLine] +
 void DeviceOperations::CommunicationFailure() {
   view.ShowCommunicationError();
   AppendMsg("   Device Fault!");
+  step.result = OperationOutcome::CommunicationFailure;
+}
+
+void DeviceOperations::LinkFailure() {
+  CommunicationFailure();
+  OpFailed = true;
+}
+
+bool DeviceOperations::LineLost() {
+  if (Connected) return false;
+  LinkFailure();
+  return true;
+}
+
+void DeviceOperations::Refuse(const QString& text) {
+  SetMsg(text);
+  step.result = OperationOutcome::Refused;
+  step.reason = text;
 }
 
 void DeviceOperations::TakeRow() { row = SelectedDeviceInfo().Algorithm; }
 
 uint8_t DeviceOperations::P(int column) const { return ParamCell(column, row); }
 
+void DeviceOperations::SendAndWait(const QByteArray& frame, int16_t replyLength) {
+  if (stopRequested) throw StopRequested{};
+  sessionOpen = true;
+  TxFrame = frame;
+  SendFrame();
+  ReplyLength = replyLength;
+  WaitReply();
+}
+
+void DeviceOperations::OperationExchange(const QByteArray& frame, int16_t replyLength) {
+  SendAndWait(frame, replyLength);
+  ReadReply();
+}
+
 void DeviceOperations::SessionExchange(char letter, std::initializer_list<uint8_t> parameters) {
-  Exchange(Frame(letter, parameters), 1);
+  OperationExchange(Frame(letter, parameters), 1);
 }
 
 void DeviceOperations::SessionS(int columnA, int columnB) {

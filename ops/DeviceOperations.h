@@ -1,9 +1,13 @@
 #pragma once
 #include <QString>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+
+#include "ops/OperationOutcome.h"
+#include "ops/OperationTable.h"
 
 class FunctionView;
 
@@ -18,8 +22,16 @@ public:
   explicit DeviceOperations(FunctionView& view);
 
   // The dispatcher of cmdRun_Click without the buttons: the row of the
-  // listFunction index (-1: nothing selected).
-  void Run(int index);
+  // listFunction index (-1: nothing selected). The link is busy until it
+  // returns.
+  OperationOutcome Run(int index);
+  // The outcome the last Run returned.
+  const OperationOutcome& Outcome() const { return outcome; }
+
+  // Asks the run in progress to stop before its next exchange; the exchange
+  // under way, its reply wait included, is never cut. It only raises a flag,
+  // so a handler running inside a wait and a signal handler may call it.
+  void RequestStop();
 
   // The tick of tmrWait: ends the pause in progress.
   void tmrWait_Timer();
@@ -33,6 +45,9 @@ public:
   int16_t AutoStep = 0;
 
 private:
+  // Thrown before an exchange once a stop has been asked for; Run catches it.
+  struct StopRequested {};
+
   void ReadDevice();
   void EraseDevice();
   void BlankCheck();
@@ -44,13 +59,25 @@ private:
   void Pause(int ms);
   void ShowProgress();
 
-  // One step of the auto sequence by its code; Lock as many times as its algorithm asks.
-  void RunStep(int code);
+  // Refuses, with its box, a run without a device or on a record outside the design.
+  bool DeviceRefused();
+  // An operation of the list with its sessions closed as the list closes them.
+  void RunListed(Operation operation);
+  // One operation without its closing, as an Auto step runs it: Erase once,
+  // Lock as many times as its algorithm asks.
+  void RunStep(Operation operation);
   void LockRuns();
+  // The stop taking effect: the open session closed, the line told.
+  void EndStopped();
 
   // P(c) of the row the running operation took when it started.
   uint8_t P(int column) const;
   void TakeRow();
+  // Every frame of an operation goes out through these two, and a stop
+  // takes effect here, before the frame: send, then wait for replyLength
+  // bytes or the time-out; the exchange also takes what arrived.
+  void SendAndWait(const QByteArray& frame, int16_t replyLength);
+  void OperationExchange(const QByteArray& frame, int16_t replyLength);
   // A command whose one-byte reply is taken and not looked at.
   void SessionExchange(char letter, std::initializer_list<uint8_t> parameters);
   // 'S' with the common columns and the two of the operation's group.
@@ -64,10 +91,18 @@ private:
   bool BlockMatches(int block, const QString& errorText, const std::function<uint8_t(int address)>& expected);
   // The 'R' exchange of one block; false after a communication failure.
   bool ReadBlock(int block);
+  // The box and "Device Fault!" on the line.
   void CommunicationFailure();
+  // The same for a line that is gone or a command nothing answered: nothing
+  // further can be trusted to work, so OpFailed ends an Auto sequence too.
+  void LinkFailure();
+  // True (after LinkFailure) when the line was lost before the operation starts.
+  bool LineLost();
+  void Refuse(const QString& text);
   void EraseVariantA();
   void EraseVariantB();
-  // After a 'W' reply of 'E': the address bytes, which may still be on their way.
+  // After a 'W' reply of 'E': the address bytes, which may still be on their
+  // way, as text; RxBytes then holds the whole reply.
   QString ProgramErrorAddress();
 
   void SetMsg(const QString& text);
@@ -76,4 +111,11 @@ private:
   FunctionView& view;
   std::array<QString, MsgLines> lblMsg;
   int row = 0;
+  // The run's outcome, and that of the operation (the Auto step) running now.
+  OperationOutcome outcome;
+  OperationOutcome step;
+  // A session command has gone out since the last EndSession.
+  bool sessionOpen = false;
+  std::atomic<bool> stopRequested{false};
+  static_assert(std::atomic<bool>::is_always_lock_free, "RequestStop must be safe in a signal handler");
 };

@@ -1,4 +1,6 @@
-// Erase and Lock: the operations that send no data and judge no reply.
+// Erase and Lock: the operations that send no data and judge no reply's
+// value. A command of theirs that nothing answers at all still ends them:
+// going on would report a chip erased or locked that never was.
 #include "app/modFunc.h"
 #include "link/Transport.h"
 #include "ops/DeviceOperations.h"
@@ -13,7 +15,7 @@ void DeviceOperations::EraseDevice() {
   else if (algorithm >= 30 && algorithm <= 39)
     EraseVariantB();
   else
-    SetMsg("Function not supported!");
+    Refuse("Function not supported!");
 }
 
 void DeviceOperations::EraseVariantA() {
@@ -24,6 +26,10 @@ void DeviceOperations::EraseVariantA() {
   SetMsg("Erasing ...");
   for (int pass = 0; pass < 2; ++pass) {
     SessionExchange('E', {0});
+    if (RxBytes.isEmpty()) {
+      LinkFailure();
+      return;
+    }
     Pause(200);
   }
   AppendMsg("OK");
@@ -35,14 +41,22 @@ void DeviceOperations::EraseVariantB() {
   SessionS(55, 56);
   Pause(200);
   SessionExchange('E', {P(92)});
+  int answered = int(RxBytes.size());
   SetMsg("Erasing ...");
   // The programmer signals its progress with up to two further bytes. Both
   // are taken here: a byte left in the port would end the next wait early
-  // and shift every later reply by one, down to the block reads.
+  // and shift every later reply by one, down to the block reads. Whether
+  // they come is the programmer's choice, but the command needs one byte in
+  // the time all three waits give it.
   for (int further = 0; further < 2; ++further) {
     ReplyLength = 1;
     WaitReply();
     ReadReply();
+    answered += int(RxBytes.size());
+  }
+  if (answered == 0) {
+    LinkFailure();
+    return;
   }
   AppendMsg("OK");
   Progress = 100;
@@ -52,7 +66,7 @@ void DeviceOperations::EraseVariantB() {
 void DeviceOperations::LockDevice() {
   TakeRow();
   if (SelectedDeviceInfo().Algorithm >= 20) {
-    SetMsg("Function not supported!");
+    Refuse("Function not supported!");
     return;
   }
   SetMsg("Locking ...");
@@ -68,6 +82,10 @@ void DeviceOperations::LockDevice() {
     SessionS(pass.sColumnA, pass.sColumnB);
     Pause(100);
     SessionExchange('L', {P(pass.lColumnA), P(pass.lColumnB)});
+    if (RxBytes.isEmpty()) {
+      LinkFailure();
+      return;
+    }
     Pause(100);
     // The last pass shows its 100 after the closing message.
     if (pass.progress < 100) {

@@ -4,7 +4,6 @@
 #include "link/Frames.h"
 #include "link/Transport.h"
 #include "ops/DeviceOperations.h"
-#include "ops/ProgressMath.h"
 
 using namespace modFunc;
 
@@ -14,7 +13,12 @@ void DeviceOperations::ProgramDevice() {
   const int algorithm = device.Algorithm;
   SessionExchange('V', {P(6), P(7), P(8)});
   Pause(500);
-  if (algorithm >= 40) return;
+  // The line stays as it was; only the outcome tells that nothing was written.
+  if (algorithm >= 40) {
+    step.result = OperationOutcome::Refused;
+    step.reason = "Function not supported!";
+    return;
+  }
 
   if (algorithm < 20)
     SessionExchange('T', {P(94), P(90), P(91), P(1), P(2), P(10), P(11)});
@@ -26,23 +30,20 @@ void DeviceOperations::ProgramDevice() {
   const bool pageScheme = algorithm >= 20 && algorithm <= 29;
   const int blockBytes = pageScheme ? device.PageSize : 256;
   const uint8_t writeLast = pageScheme ? uint8_t(device.PageSize) : P(93);
-  const int32_t size = device.Size;
-  // A size of half a block or less rounds the block count to 0 while the
-  // last block index still names block 0 (or none).
-  const int64_t lastBlock = RoundHalfEven(size - blockBytes, blockBytes);
-  const int64_t blockCount = RoundHalfEven(size, blockBytes);
-  for (int64_t k = 0; k <= lastBlock; ++k) {
-    Progress = int16_t(blockCount > 0 ? k * 100 / blockCount : 0);
+  // The design check lets only whole blocks through.
+  const int blocks = device.Size / blockBytes;
+  for (int k = 0; k < blocks; ++k) {
+    Progress = int16_t(k * 100 / blocks);
     ShowProgress();
-    const int first = int(k * blockBytes);
+    const int first = k * blockBytes;
     const uint8_t high = uint8_t(first / 256), low = uint8_t(first % 256);
 
-    Exchange(Frame('D', QByteArray(reinterpret_cast<const char*>(&Buffer[first]), blockBytes)), 1);
+    OperationExchange(Frame('D', QByteArray(reinterpret_cast<const char*>(&Buffer[first]), blockBytes)), 1);
     if (TimedOut) {
       CommunicationFailure();
       return;
     }
-    Exchange(Frame('W', {high, low, high, uint8_t(low + blockBytes - 1), P(92), P(5), writeLast}), 1);
+    OperationExchange(Frame('W', {high, low, high, uint8_t(low + blockBytes - 1), P(92), P(5), writeLast}), 1);
     // Without a status byte there is nothing to judge the write by: the
     // link has failed as surely as after a missing 'D' reply.
     if (RxBytes.isEmpty()) {
@@ -51,10 +52,16 @@ void DeviceOperations::ProgramDevice() {
     }
     const char status = RxBytes[0];
     if (status == 'N') continue;
-    if (status == 'E')
+    if (status == 'E') {
       SetMsg("Program Error at " + ProgramErrorAddress());
-    else
+      step.result = OperationOutcome::ChipFailure;
+      // The address the programmer reported, when both of its bytes came.
+      if (RxBytes.size() > 2) step.address = (uint8_t(RxBytes[1]) << 8) | uint8_t(RxBytes[2]);
+    } else {
+      // A status the programmer does not give: the reply cannot be read.
       AppendMsg("   Device Fault!");
+      step.result = OperationOutcome::CommunicationFailure;
+    }
     OpFailed = true;
     return;
   }

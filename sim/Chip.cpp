@@ -6,8 +6,8 @@
 
 namespace sim {
 
-Chip::Chip(long size, std::map<long, uint8_t> stuck, std::string dumpPath)
-    : bytes(static_cast<size_t>(size), 0xFF), stuck(std::move(stuck)), dumpPath(std::move(dumpPath)) {
+Chip::Chip(long size, std::map<long, uint8_t> stuck, std::string dumpPath, bool flash)
+    : bytes(static_cast<size_t>(size), 0xFF), stuck(std::move(stuck)), dumpPath(std::move(dumpPath)), flash(flash) {
   for (const auto& [address, value] : this->stuck) bytes[static_cast<size_t>(address)] = value;
 }
 
@@ -30,6 +30,7 @@ bool Chip::Load(const std::string& path, std::string& error) {
     return false;
   }
   image.resize(got);
+  // Loaded at start, onto the erased chip: a flash chip takes it unchanged.
   Write(0, image);
   return true;
 }
@@ -61,7 +62,9 @@ void Chip::Erase() {
 void Chip::Write(long address, const std::vector<uint8_t>& data) {
   for (size_t i = 0; i < data.size(); ++i) {
     const long at = address + static_cast<long>(i);
-    if (at >= 0 && at < Size() && stuck.count(at) == 0) bytes[static_cast<size_t>(at)] = data[i];
+    if (at < 0 || at >= Size() || stuck.count(at) != 0) continue;
+    uint8_t& cell = bytes[static_cast<size_t>(at)];
+    cell = flash ? cell & data[i] : data[i];
   }
   Changed();
 }

@@ -11,7 +11,9 @@ namespace sim {
 // so whoever reads the dump after an answer sees the chip the answer reports.
 class Chip {
 public:
-  Chip(long size, std::map<long, uint8_t> stuck, std::string dumpPath);
+  // flash: programming can only clear bits until the next erase, like flash
+  // and EPROM cells.
+  Chip(long size, std::map<long, uint8_t> stuck, std::string dumpPath, bool flash);
 
   bool Load(const std::string& path, std::string& error);
   // Writes the image to the dump path (if any); false with a message.
@@ -21,7 +23,8 @@ public:
   // Addresses outside the chip read 0xFF.
   uint8_t At(long address) const;
   void Erase();
-  // Bytes that fall outside the chip are dropped.
+  // Programs the bytes (on a flash chip each becomes old AND new); bytes
+  // that fall outside the chip are dropped.
   void Write(long address, const std::vector<uint8_t>& data);
   void Lock() { locked = true; }
   bool Locked() const { return locked; }
@@ -32,6 +35,7 @@ private:
   std::vector<uint8_t> bytes;
   std::map<long, uint8_t> stuck;
   std::string dumpPath;
+  bool flash;
   bool locked = false;
 };
 

@@ -6,6 +6,7 @@ namespace sim {
 
 Faults::Verdict Faults::Judge(char letter) {
   const long number = ++received;
+  ++receivedOf[letter];
   if (!hungUp && options.hangupAfter >= 0 && number > options.hangupAfter) {
     hungUp = true;
     return Verdict::HangUp;
@@ -21,6 +22,9 @@ void Faults::Shape(Reply& reply, char letter) const {
     reply.back().bytes.insert(reply.back().bytes.end(), static_cast<size_t>(options.extra), 0xEE);
   const auto perLetter = options.letterDelayMs.find(letter);
   reply.front().delayMs += perLetter != options.letterDelayMs.end() ? perLetter->second : options.delayMs;
+  // The answers queue in frame order, so holding this one back holds back
+  // every later one too, as a unit busy with this frame would.
+  reply.front().delayMs += LateMs(letter);
   if (options.chunkBytes <= 0) return;
   Reply pieces;
   for (Segment& segment : reply) {
@@ -34,6 +38,15 @@ void Faults::Shape(Reply& reply, char letter) const {
     }
   }
   reply = std::move(pieces);
+}
+
+int Faults::LateMs(char letter) const {
+  const auto of = receivedOf.find(letter);
+  const long occurrence = of != receivedOf.end() ? of->second : 0;
+  int ms = 0;
+  for (const LateAnswer& late : options.late)
+    if (late.letter ? late.letter == letter && late.occurrence == occurrence : late.frame == received) ms += late.ms;
+  return ms;
 }
 
 }  // namespace sim

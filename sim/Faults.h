@@ -2,6 +2,8 @@
 #include "sim/Options.h"
 #include "sim/Reply.h"
 
+#include <map>
+
 namespace sim {
 
 // The faults that do not care what a command means: which frames go
@@ -14,11 +16,15 @@ public:
   enum class Verdict { Answer, Ignore, HangUp };
   // Called once per received frame, in order; the cable is pulled once.
   Verdict Judge(char letter);
+  // Shapes the answer to the frame Judge saw last.
   void Shape(Reply& reply, char letter) const;
 
 private:
+  int LateMs(char letter) const;
+
   const Options& options;
   long received = 0;
+  std::map<char, long> receivedOf;
   bool hungUp = false;
 };
 

@@ -88,6 +88,28 @@ const std::vector<OptionRule>& Rules() {
          o.letterDelayMs[text[0]] = static_cast<int>(ms);
          return true;
        }},
+      {"--late", true,
+       [](const std::string& text, Options& o) {
+         // "7:1300" (the seventh frame) or "R3:2500" (the third 'R').
+         const auto colon = text.find(':');
+         if (colon == std::string::npos || colon == 0) return false;
+         LateAnswer late;
+         std::string which = text.substr(0, colon);
+         if (IsCommandLetters(which.substr(0, 1))) {
+           late.letter = which[0];
+           which.erase(0, 1);
+         }
+         long number = 0, ms = 0;
+         if (!ParseNumber(which, 1, 1L << 30, number) || !ParseNumber(text.substr(colon + 1), 0, MaxMs, ms))
+           return false;
+         if (late.letter)
+           late.occurrence = number;
+         else
+           late.frame = number;
+         late.ms = static_cast<int>(ms);
+         o.late.push_back(late);
+         return true;
+       }},
       {"--identify-len", true, Number(&Options::identifyLen, 0, 300)},
       {"--long-erase-bytes", true, Number(&Options::longEraseBytes, 0, 3)},
       {"--w-error", true, Number(&Options::wErrorAddress, 0, MaxAddress)},
@@ -101,6 +123,7 @@ const std::vector<OptionRule>& Rules() {
          o.stuck[address] = static_cast<uint8_t>(value);
          return true;
        }},
+      {"--flash", false, [](const std::string&, Options& o) { return o.flash = true; }},
       {"--hangup-after", true, Number(&Options::hangupAfter, 0, 1L << 30)},
       {"--replug-ms", true, Number(&Options::replugMs, 0, MaxMs)},
       {"--extra", true, Number(&Options::extra, 0, 300)},
@@ -188,6 +211,9 @@ Port, log and chip:
                        answer goes out. Bytes thrown away while resynchronising
                        get a line of their own in the same form.
   --size N             chip size in bytes, 1..65536 (default 65536)
+  --flash              the chip is flash or EPROM: programming only clears
+                       bits, a written byte becomes old AND new, until the
+                       next erase sets every bit again
   --load FILE          start from this raw image (not larger than the chip;
                        a shorter image leaves the rest 0xFF)
   --dump FILE          write the whole image to FILE at start, after every
@@ -232,6 +258,12 @@ Faults (by default every answer goes out at once, whole):
                        order of their frames, each waiting for the one before
   --delay LETTER:MS    answers to LETTER after MS; repeatable; overrides
                        --delay-ms for that letter
+  --late WHICH:MS      one answer MS late: WHICH is a frame number, counted
+                       from 1 over every frame the unit receives (re-plugs
+                       included), or a letter and its occurrence, e.g. R3 for
+                       the third 'R'. Like a busy unit, it answers every
+                       later frame only after the late one (each then as
+                       its own faults say). Repeatable.
   --identify-len N     the I answer has N bytes (the text cut short, or
                        padded with '#')
   --long-erase-bytes N the E with a parameter is answered with N bytes (0..3,

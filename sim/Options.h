@@ -2,8 +2,18 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace sim {
+
+// One answer held back: the frame-th frame the unit receives, or the
+// occurrence-th frame of letter, answered ms late.
+struct LateAnswer {
+  long frame = 0;
+  char letter = 0;
+  long occurrence = 0;
+  int ms = 0;
+};
 
 struct Options {
   std::string linkPath;
@@ -17,6 +27,7 @@ struct Options {
   long silentAfter = -1;
   int delayMs = 0;
   std::map<char, int> letterDelayMs;
+  std::vector<LateAnswer> late;
   int identifyLen = 12;
   int longEraseBytes = 3;
   long wErrorAddress = -1;
@@ -24,6 +35,7 @@ struct Options {
   int wShort = -1;
   int splitEMs = -1;
   std::map<long, uint8_t> stuck;
+  bool flash = false;
   long hangupAfter = -1;
   int replugMs = 300;
   int extra = 0;

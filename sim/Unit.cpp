@@ -16,7 +16,7 @@ void Complain(const std::string& text) { std::fprintf(stderr, "quorven-sim: %s\n
 
 Unit::Unit(const Options& options)
     : options(options),
-      chip(options.size, options.stuck, options.dumpPath),
+      chip(options.size, options.stuck, options.dumpPath, options.flash),
       line(options.linkPath),
       protocol(options, chip),
       faults(options),

@@ -8,6 +8,7 @@
 #include "app/SettingsFiles.h"
 #include "app/TextItems.h"
 #include "app/modFunc.h"
+#include "ops/OperationTable.h"
 #include "ui/MsgBox.h"
 
 using namespace modFunc;
@@ -15,7 +16,11 @@ using namespace modFunc;
 namespace {
 
 // Step names by code.
-const QStringList StepNames{"Read", "Erase", "Blank", "Program", "Verify", "Lock"};
+QStringList StepNames() {
+  QStringList names;
+  for (const OperationInfo& step : AutoStepOperations()) names << step.caption;
+  return names;
+}
 
 }  // namespace
 
@@ -66,11 +71,14 @@ frmEditAuto::frmEditAuto(QWidget* owner)
 }
 
 void frmEditAuto::Form_Load() {
-  lstIn->addItems(StepNames.mid(1));
+  const QStringList names = StepNames();
+  // Read is not offered: a step of it can only come from auto.cfg.
+  for (const OperationInfo& step : AutoStepOperations())
+    if (step.operation != Operation::Read) lstIn->addItem(step.caption);
   lstIn->setCurrentRow(0);
   for (int k = 1; k <= AutoCount && k <= MaxAutoSteps; ++k) {
     const int code = AutoSteps[k];
-    if (code >= 0 && code < StepNames.size()) lstOut->addItem(StepNames[code]);
+    if (code >= 0 && code < names.size()) lstOut->addItem(names[code]);
   }
   // A stored code that names no step has no entry, and OK stores what the
   // list shows; counting it would store entries that are not there.
@@ -113,8 +121,9 @@ void frmEditAuto::cmdOk_Click() {
   const int16_t countBefore = AutoCount;
   const auto stepsBefore = AutoSteps;
   AutoCount = int16_t(StepCount);
+  const QStringList names = StepNames();
   for (int k = 1; k <= AutoCount; ++k) {
-    const int code = StepNames.indexOf(lstOut->item(k - 1)->text());
+    const int code = names.indexOf(lstOut->item(k - 1)->text());
     if (code >= 0) AutoSteps[k] = int16_t(code);
   }
   try {

@@ -19,7 +19,6 @@
 #include "buffer/BufferHistory.h"
 #include "buffer/HexText.h"
 #include "buffer/ReferenceImage.h"
-#include "link/Busy.h"
 #include "ops/OperationTable.h"
 #include "ops/ProgressMath.h"
 #include "ui/MsgBox.h"
@@ -118,7 +117,7 @@ frmFunction::frmFunction(QWidget* owner)
 }
 
 void frmFunction::Form_Load() {
-  listFunction->addItems({"Read", "Erase", "Blank", "Program", "Verify", "Lock", "Auto"});
+  for (const OperationInfo& operation : Operations()) listFunction->addItem(operation.caption);
   listFunction->setCurrentRow(0);
   ops.Progress = 0;
   shpProgress->setGeometry(0, 0, 0, shpBG->height());
@@ -131,15 +130,20 @@ void frmFunction::Form_Load() {
 }
 
 void frmFunction::cmdRun_Click() {
-  const BusyScope busy;
   const BufferHistory::Change change;
   running = true;
   cmdRun->setEnabled(false);
   cmdClose->setEnabled(false);
-  const QList<QListWidgetItem*> selected = listFunction->selectedItems();
-  const int index = selected.isEmpty() ? -1 : listFunction->row(selected.first());
-  runningAuto = index == int(Operation::Auto);
-  ops.Run(index);
+  // The line was lost since the window opened: the unit is looked for
+  // again, and nothing runs unless it answers.
+  mdiMain* main = mdiMain::Instance();
+  if (!Connected && main) main->ConnectProgrammer();
+  if (Connected) {
+    const QList<QListWidgetItem*> selected = listFunction->selectedItems();
+    const int index = selected.isEmpty() ? -1 : listFunction->row(selected.first());
+    runningAuto = index == int(Operation::Auto);
+    ops.Run(index);
+  }
   cmdRun->setEnabled(true);
   cmdClose->setEnabled(true);
   running = false;

@@ -15,8 +15,7 @@
 #include "buffer/Buffer.h"
 #include "buffer/HexText.h"
 #include "link/Busy.h"
-#include "link/ComPortName.h"
-#include "link/Frames.h"
+#include "link/Detection.h"
 #include "link/Transport.h"
 #include "link/WaitLoop.h"
 #include "ui/MsgBox.h"
@@ -34,11 +33,18 @@ mdiMain::mdiMain() : area(new QMdiArea(this)), cm(new QSerialPort(this)), totmr(
   BuildStatusBar();
   resize(900, 650);
   AttachLink(cm, totmr);
+  // Short enough for the narrow first panel, even for COM16.
+  SetLinkLostHandler([this] { SetPanel(1, QString("COM%1 lost").arg(ComPort)); });
   totmr->start(1000);
 }
 
 mdiMain::~mdiMain() {
-  if (TheMainWindow == this) TheMainWindow = nullptr;
+  // The link is attached to the newest main window's port; an older one has
+  // nothing to take back.
+  if (TheMainWindow != this) return;
+  TheMainWindow = nullptr;
+  SetLinkLostHandler(nullptr);
+  DetachLink();
 }
 
 mdiMain* mdiMain::Instance() { return TheMainWindow; }
@@ -113,6 +119,9 @@ void mdiMain::ShowSelectedDevice() {
 void mdiMain::MDIForm_Load() {
   setWindowTitle("QUORVEN ~ USB Programmer - Ver." + AppVersion);
   TimedOut = false;
+  // totmr has run since the window was made and may have ticked already;
+  // started afresh, its next tick is the one the splash waits for.
+  totmr->start(1000);
   {
     frmAbout splash(this, frmAbout::Splash);
     splash.show();
@@ -124,46 +133,19 @@ void mdiMain::MDIForm_Load() {
 }
 
 void mdiMain::ConnectProgrammer() {
-  const BusyScope busy;
-  // A port still open from the last detection is released first, so that a
-  // changed COM number really opens the new device.
-  if (cm->isOpen()) cm->close();
-  const QString device = ComPortDevice(ComPort);
-  cm->setPortName(device);
-  QString failure;
-  if (device.isEmpty())
-    failure = QString("no serial port is present for this number on this machine"
-                      " (set QUORVEN_COM%1 to the programmer's device)").arg(ComPort);
-  else if (!cm->open(QIODevice::ReadWrite))
-    failure = device + ": " + cm->errorString() +
-              (cm->error() == QSerialPort::PermissionError ? " (is your user in the dialout group?)" : "");
-  if (!failure.isEmpty()) {
-    MsgBox(this, QString("COM%1, ").arg(ComPort) + failure, "Communication Port Error", QMessageBox::Critical);
-    SetPanel(1, "FAIL");
-    Connected = false;
-    return;
-  }
-  // Bytes left in the port would count towards the reply; readAll() alone
-  // would not see them before the event loop has run.
-  cm->clear(QSerialPort::Input);
-  RxText = cm->readAll();
-
-  totmr->setInterval(100);
-  TxFrame = IdentifyFrame();
-  SendFrame();
-  totmr->start();
-  TimedOut = false;
-  WaitUntil([] { return TimedOut; });
-
-  if (BytesWaiting() == 12) {
-    ReadReply();
-    MsgBox(this, "Firmware: " + QString::fromLatin1(RxBytes.left(12)), "Device Found!", QMessageBox::Information);
-    Connected = true;
-  } else {
-    MsgBox(this, QString("Cannot find device at COM %1 !").arg(ComPort), "Communication Error",
-           QMessageBox::Critical);
-    cm->close();
-    Connected = false;
+  const Detection found = DetectProgrammer(ComPort);
+  switch (found.result) {
+    case Detection::CannotOpen:
+      MsgBox(this, QString("COM%1, ").arg(ComPort) + found.reason, "Communication Port Error", QMessageBox::Critical);
+      SetPanel(1, "FAIL");
+      return;
+    case Detection::Found:
+      MsgBox(this, "Firmware: " + found.firmware, "Device Found!", QMessageBox::Information);
+      break;
+    case Detection::NotFound:
+      MsgBox(this, QString("Cannot find device at COM %1 !").arg(ComPort), "Communication Error",
+             QMessageBox::Critical);
+      break;
   }
   SetPanel(1, QString("COM%1").arg(ComPort));
   ShowSelectedDevice();

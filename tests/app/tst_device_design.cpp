@@ -1,6 +1,11 @@
 #include <QtTest/QtTest>
 
 #include "app/DeviceInfo.h"
+#include "app/SettingsFiles.h"
+#include "app/modFunc.h"
+#include "tests/support/ScratchAppFolder.h"
+
+using namespace modFunc;
 
 // Which catalogue records the operations may drive.
 class DeviceDesignTest : public QObject {
@@ -14,7 +19,13 @@ private slots:
     QTest::addColumn<QString>("fault");
     QTest::newRow("ordinary") << 1 << 8192 << 0 << "";
     QTest::newRow("largest") << 50 << 65536 << 0 << "";
-    QTest::newRow("empty record") << 0 << 0 << 0 << "";
+    QTest::newRow("one block") << 30 << 256 << 0 << "";
+    QTest::newRow("empty record") << 0 << 0 << 0 << "size 0 is below one block of 256 bytes";
+    QTest::newRow("128 bytes") << 30 << 128 << 0 << "size 128 is below one block";
+    QTest::newRow("255 bytes") << 1 << 255 << 0 << "size 255 is below one block";
+    QTest::newRow("384 bytes") << 1 << 384 << 0 << "size 384 is not a whole number of 256-byte blocks";
+    QTest::newRow("65535 bytes") << 1 << 65535 << 0 << "size 65535 is not a whole number";
+    QTest::newRow("pages, not whole blocks") << 20 << 2100 << 64 << "size 2100 is not a whole number";
     QTest::newRow("algorithm 51") << 51 << 8192 << 0 << "algorithm code 51 is outside 0 to 50";
     QTest::newRow("algorithm -1") << -1 << 8192 << 0 << "algorithm code -1";
     QTest::newRow("size 65537") << 1 << 65537 << 0 << "size 65537 is outside 0 to 65536";
@@ -26,6 +37,7 @@ private slots:
     QTest::newRow("page 48") << 25 << 8192 << 48 << "page size 48";
     QTest::newRow("page 256") << 21 << 8192 << 256 << "page size 256";
     QTest::newRow("page size ignored outside page scheme") << 30 << 512 << 48 << "";
+    QTest::newRow("two faults") << 60 << 100 << 0 << "algorithm code 60 is outside 0 to 50; its size 100";
   }
   void designFault() {
     QFETCH(int, algorithm);
@@ -41,6 +53,27 @@ private slots:
       QCOMPARE(got, QString());
     else
       QVERIFY2(got.contains(fault), qPrintable(got));
+  }
+
+  void emptyRecord() {
+    QVERIFY(IsEmptyRecord(DeviceInfo{}));
+    QVERIFY(!IsEmptyRecord(DeviceInfo{"24C02", "", "", 0, 0, 0, 0, 0}));
+    QVERIFY(!IsEmptyRecord(DeviceInfo{"", "", "", 0, 256, 0, 0, 0}));
+  }
+
+  // Every chip the program is shipped with can be driven by every operation.
+  void shippedCatalogueIsWithinTheDesign() {
+    ScratchAppFolder folder;
+    QVERIFY(folder.CopyInstallationData());
+    LoadSettings();
+    LoadCatalogue();
+    QFile file(folder.FilePath("quorven.dev"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(int(DeviceCount), int(file.readAll().trimmed().split('\n').size()));
+    for (int k = 1; k <= DeviceCount; ++k) {
+      QVERIFY2(!IsEmptyRecord(Devices[k]), qPrintable(QString("record %1").arg(k)));
+      QCOMPARE(Devices[k].Name + ": " + DesignFault(Devices[k]), Devices[k].Name + ": ");
+    }
   }
 };
 

@@ -1,9 +1,11 @@
 #include <QElapsedTimer>
 #include <QSerialPort>
+#include <QThread>
 #include <QTimer>
 #include <QtTest/QtTest>
 #include <ctime>
 
+#include "app/modFunc.h"
 #include "link/Frames.h"
 #include "link/Transport.h"
 #include "tests/support/SimUnit.h"
@@ -34,7 +36,8 @@ class TransportTest : public QObject {
 
 private slots:
   void cleanup() {
-    UseLinkChannel(nullptr);
+    SetLinkLostHandler(nullptr);
+    DetachLink();
     cm.reset();
     totmr.reset();
     sim.reset();
@@ -80,27 +83,89 @@ private slots:
     QCOMPARE(RxText.size(), 260);
   }
 
-  void lateBytesAreFoundByTheNextRead() {
-    Connect({"--delay", "V:1300"});
-    Exchange(V(), 1);
+  // A reply that comes after its wait has timed out is still on its way when
+  // the next frame is due: the link gives it the rest of its grace, throws it
+  // away, and the next reply is that frame's own, whether or not the sender
+  // took what had arrived of the late one.
+  void lateReplyIsThrownAwayBeforeTheNextFrame_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("lateFrame");
+    QTest::addColumn<int>("lateLength");
+    QTest::addColumn<bool>("takeWhatCame");
+    QTest::newRow("session reply, taken") << QStringList{"--late", "V1:1300"} << V() << 1 << true;
+    QTest::newRow("block reply, not taken")
+        << QStringList{"--late", "R1:1300", "--chunk", "100:5"} << Frame('R', {0, 0, 0, 0xFF, 8}) << 260 << false;
+  }
+  void lateReplyIsThrownAwayBeforeTheNextFrame() {
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, lateFrame);
+    QFETCH(int, lateLength);
+    QFETCH(bool, takeWhatCame);
+    Connect(options);
+    TxFrame = lateFrame;
+    SendFrame();
+    ReplyLength = int16_t(lateLength);
+    WaitReply();
     QVERIFY(TimedOut);
-    QVERIFY(RxText.isEmpty());
+    if (takeWhatCame) ReadReply();
+
+    QElapsedTimer clock;
+    clock.start();
     Exchange(ClosingSFrame(), 1);
     QVERIFY(!TimedOut);
-    QVERIFY2(RxText.startsWith('K'), RxText.toHex().constData());
+    QCOMPARE(RxText, QByteArray("K"));
+    // The grace ended when the late reply was in, not a second later.
+    QVERIFY2(clock.elapsed() < 700, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(sim->Frames(), (QList<QByteArray>{lateFrame, ClosingSFrame()}));
+  }
+
+  void replyThatNeverComesHoldsTheNextFrameBackAtMostASecond() {
+    Connect({"--silent-to", "V"});
+    Exchange(V(), 1);
+    QVERIFY(TimedOut);
+    QElapsedTimer clock;
+    clock.start();
+    Exchange(ClosingSFrame(), 1);
+    QCOMPARE(RxText, QByteArray("K"));
+    QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 1400, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+  }
+
+  // Bytes beyond a reply answer no frame still to come. Some of them are in
+  // the system's queue only, where Qt has not looked yet while nothing
+  // processed events; they must not open the next reply either.
+  void bytesWaitingBeforeAFrameAreThrownAway() {
+    Connect({"--extra", "3", "--extra-to", "V", "--chunk", "1:30"});
+    Exchange(V(), 1);
+    QCOMPARE(RxText, QByteArray("K"));
+    QThread::msleep(300);
+    Exchange(ClosingSFrame(), 1);
+    QCOMPARE(RxText, QByteArray("K"));
   }
 
   void hangUpDuringAWaitEndsItAsATimeOut() {
     Connect({"--hangup-after", "0"});
+    int lost = 0;
+    SetLinkLostHandler([&lost] { ++lost; });
+    Connected = true;
+    QElapsedTimer clock;
+    clock.start();
     const std::clock_t cpuBefore = std::clock();
     Exchange(V(), 1);
     QVERIFY(TimedOut);
     QVERIFY(RxText.isEmpty());
-    QTest::qWait(200);
+    // The line's failure ends the wait, not the second.
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString("%1 ms").arg(clock.elapsed())));
     QVERIFY(!cm->isOpen());
-    // A closed port is not polled: the next exchange waits its second quietly.
+    QVERIFY(!Connected);
+    QCOMPARE(lost, 1);
+    // A closed port is not waited on: the next exchange ends at once, and
+    // nothing is sent.
+    clock.restart();
     Exchange(V(), 1);
     QVERIFY(TimedOut);
+    QVERIFY2(clock.elapsed() < 50, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+    QTest::qWait(200);
+    QCOMPARE(lost, 1);
     const double cpuSeconds = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
     QVERIFY2(cpuSeconds < 0.5, qPrintable(QString("%1 s of processor time").arg(cpuSeconds)));
     QVERIFY(sim->WaitForReplug());
@@ -108,6 +173,18 @@ private slots:
     QVERIFY2(cm->open(QIODevice::ReadWrite), qPrintable(cm->errorString()));
     Exchange(V(), 1);
     QCOMPARE(RxText, QByteArray("K"));
+    QCOMPARE(sim->Frames().size(), 2);
+  }
+
+  // The port and the timer go before the link does: it must not reach them.
+  void detachedLinkTouchesNoPort() {
+    Connect({});
+    DetachLink();
+    cm.reset();
+    totmr.reset();
+    Exchange(V(), 1);
+    QVERIFY(TimedOut);
+    QVERIFY(RxText.isEmpty());
   }
 };
 

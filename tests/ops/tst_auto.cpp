@@ -55,6 +55,33 @@ private slots:
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }
 
+  // On a chip that can only clear bits until it is erased, a Program over
+  // old contents is caught by the Verify after it; with the Erase first the
+  // same sequence passes.
+  void programOverOldContentsFailsVerify_data() {
+    QTest::addColumn<QList<int>>("steps");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("without Erase") << QList<int>{3, 4}
+                                   << QStringList{"Programming ...   OK!", "Verify Error at 0000", "", "", "", ""};
+    QTest::newRow("with Erase") << QList<int>{1, 3, 4}
+                                << QStringList{"Erasing ...OK", "Programming ...   OK!", "Verifying ...   OK!", "",
+                                               "", ""};
+  }
+  void programOverOldContentsFailsVerify() {
+    QFETCH(QList<int>, steps);
+    QFETCH(QStringList, lines);
+    SetSequence(steps);
+    const DeviceInfo chip{"AT28C16", "", "", 1, 2048, 0, 0, 0};
+    FunctionRig rig(chip, {"--flash"}, QByteArray(chip.Size, char(0x0F)));
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QByteArray image = ChipPattern(chip.Size);
+    std::copy_n(image.begin(), chip.Size, Buffer.begin());
+    rig.Run(6);
+    QCOMPARE(rig.window->Lines(), lines);
+    QCOMPARE(rig.window->Ops().OpFailed, steps.size() == 2);
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+
   void eightStepsShareTheLastLine() {
     Buffer.fill(0xFF);
     // Blank, Verify in turn, then an Erase, a run that stays apart on line 5.

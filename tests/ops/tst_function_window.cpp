@@ -90,6 +90,17 @@ private slots:
     QTest::newRow("size 70000, Program") << DeviceInfo{"BIG", "", "", 1, 70000, 0, 0, 0} << 3 << "size 70000";
     QTest::newRow("page size 3, Program") << DeviceInfo{"PG3", "", "", 21, 8192, 3, 0, 0} << 3 << "page size 3";
     QTest::newRow("code -1, Auto") << DeviceInfo{"NEG", "", "", -1, 8192, 0, 0, 0} << 6 << "algorithm code -1";
+    // A tail or a chip of less than one block would be left unread, unverified or written half.
+    QTest::newRow("384 bytes, Read") << DeviceInfo{"T384", "", "", 1, 384, 0, 0, 0} << 0
+                                     << "size 384 is not a whole number of 256-byte blocks";
+    QTest::newRow("200 bytes, Verify") << DeviceInfo{"T200", "", "", 1, 200, 0, 0, 0} << 4
+                                       << "size 200 is below one block";
+    QTest::newRow("128 bytes, Program") << DeviceInfo{"93C46", "", "", 30, 128, 0, 0, 0} << 3
+                                        << "size 128 is below one block";
+    QTest::newRow("128 bytes, Erase") << DeviceInfo{"93C46", "", "", 30, 128, 0, 0, 0} << 1
+                                      << "size 128 is below one block";
+    QTest::newRow("pages, not whole blocks, Program")
+        << DeviceInfo{"P2100", "", "", 20, 2100, 64, 0, 0} << 3 << "size 2100 is not a whole number";
   }
   void refusesDeviceOutsideTheDesign() {
     QFETCH(DeviceInfo, device);
@@ -110,10 +121,49 @@ private slots:
     QCOMPARE(messages[0].icon, QMessageBox::Critical);
     QVERIFY2(messages[0].text.contains("\"" + device.Name + "\"") && messages[0].text.contains(says),
              qPrintable(messages[0].text));
+    const OperationOutcome& outcome = rig.window->Ops().Outcome();
+    QCOMPARE(outcome.result, OperationOutcome::Refused);
+    QCOMPARE(outcome.reason, messages[0].text);
+    QCOMPARE(outcome.operation, Operations()[index].operation);
     QCOMPARE(rig.window->Lines(), QStringList(6, QString()));
     QCOMPARE(rig.window->lblProgress->text(), QString("0%"));
     QCOMPARE(rig.window->shpProgress->width(), 0);
     QVERIFY(rig.window->cmdRun->isEnabled() && rig.window->cmdClose->isEnabled());
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+
+  // Without a chip to drive nothing goes out, and the box says what to do.
+  void refusesWithNoDeviceSelected_data() {
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("emptyRecord");
+    QTest::addColumn<int>("index");
+    QTest::newRow("device 0, Read") << 0 << false << 0;
+    QTest::newRow("device 0, Auto") << 0 << false << 6;
+    QTest::newRow("a catalogue slot without a record, Erase") << 7 << false << 1;
+    QTest::newRow("an empty record, Program") << 1 << true << 3;
+  }
+  void refusesWithNoDeviceSelected() {
+    QFETCH(int, selected);
+    QFETCH(bool, emptyRecord);
+    QFETCH(int, index);
+    AutoCount = 1;
+    AutoSteps[1] = 2;
+    FunctionRig rig({"27C64", "", "", 1, 8192, 0, 0, 0});
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    SelectedDevice = int16_t(selected);
+    if (emptyRecord) Devices[1] = {};
+    rig.Run(index);
+
+    QVERIFY2(rig.Frames().isEmpty(), qPrintable(Listing(rig.Frames())));
+    const auto messages = rig.answerer.TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].title, QString("Device Not Supported"));
+    QVERIFY2(messages[0].text.startsWith("No device is selected.") && messages[0].text.contains("Device, Select"),
+             qPrintable(messages[0].text));
+    QCOMPARE(rig.window->Ops().Outcome().result, OperationOutcome::Refused);
+    QCOMPARE(rig.window->Ops().Outcome().reason, messages[0].text);
+    QCOMPARE(rig.window->Lines(), QStringList(6, QString()));
+    QVERIFY(!rig.window->Ops().OpFailed);
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }
 

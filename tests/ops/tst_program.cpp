@@ -74,11 +74,9 @@ private slots:
     QTest::newRow("code 30") << c;
     c = {45, 1024, 0, {}, {Hex("0000000456 000000")}, 256, {}, 0, 0, "", false, false, {0}, {}};
     QTest::newRow("code 45: only 'V'") << c;
-    c = {30, 128, 0, {}, Code30Opening, 256, Hex("070000"), 1, 1, "Programming ...   OK!", false, false, {0, 0, 100},
+    c = {30, 256, 0, {}, Code30Opening, 256, Hex("070000"), 1, 1, "Programming ...   OK!", false, false, {0, 0, 100},
          {}};
-    QTest::newRow("half a block: one whole block, no division by 0") << c;
-    c = {1, 100, 0, {}, Code1Opening, 256, Code1Tail, 0, 0, "Programming ...   OK!", false, false, {0, 100}, {}};
-    QTest::newRow("less than half a block") << c;
+    QTest::newRow("one block") << c;
 
     const ProgramCase writeError{1, 1024, 0, {"--w-error", "0x1A0"}, Code1Opening, 256, Code1Tail, 2, 2,
                                  "Program Error at 01A0", true, false, {0, 0, 25}, {}};

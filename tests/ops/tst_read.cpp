@@ -29,8 +29,7 @@ private slots:
     QList<int> of32{0};
     for (int i = 0; i < 32; ++i) of32 << i * 100 / 32;
     QTest::newRow("8192 bytes") << 8192 << 32 << (of32 << 100);
-    QTest::newRow("384 bytes: the tail is not read") << 384 << 1 << QList<int>{0, 0, 100};
-    QTest::newRow("below one block") << 200 << 0 << QList<int>{0, 100};
+    QTest::newRow("one block") << 256 << 1 << QList<int>{0, 0, 100};
   }
   void readsEveryWholeBlock() {
     QFETCH(int, size);

@@ -23,10 +23,8 @@ private slots:
                                       << QList<int>{0, 0, 12, 25, 37, 50, 62, 75, 87, 100};
     QTest::newRow("first difference at 1A3")
         << 2048 << QList<int>{0x1A3, 0x1A4, 0x300} << QStringList{} << 2 << "Verify Error at 01A3" << QList<int>{0, 0};
-    QTest::newRow("384 bytes: only the first block") << 384 << QList<int>{0x100} << QStringList{} << 1
-                                                     << "Verifying ...   OK!" << QList<int>{0, 0, 100};
-    QTest::newRow("below one block") << 200 << QList<int>{0} << QStringList{} << 0 << "Verifying ...   OK!"
-                                     << QList<int>{0, 100};
+    QTest::newRow("one block") << 256 << QList<int>{} << QStringList{} << 1 << "Verifying ...   OK!"
+                               << QList<int>{0, 0, 100};
     QTest::newRow("no answer to 'R'") << 2048 << QList<int>{} << QStringList{"--silent-to", "R"} << 1
                                       << "Verifying ...   Device Fault!" << QList<int>{0};
   }

@@ -85,6 +85,10 @@ private slots:
   void silence();
   void lateAndPacedReplies_data();
   void lateAndPacedReplies();
+  void lateAnswerHoldsBackTheOnesAfterIt_data();
+  void lateAnswerHoldsBackTheOnesAfterIt();
+  void flashWritesOnlyClearBits_data();
+  void flashWritesOnlyClearBits();
   void staleBytesWaitInPort();
   void reopeningKeepsServing();
   void hangupThenReplug();
@@ -325,6 +329,76 @@ void tst_sim::lateAndPacedReplies() {
   const qint64 took = clock.elapsed();
   QCOMPARE(reply.size(), length);
   QVERIFY2(took >= notBeforeMs, qPrintable(QString("took %1 ms").arg(took)));
+}
+
+void tst_sim::lateAnswerHoldsBackTheOnesAfterIt_data() {
+  QTest::addColumn<QStringList>("options");
+  QTest::addColumn<int>("late");
+  // The frames are V, R, V; late is the index of the answer held back.
+  QTest::newRow("by frame number") << QStringList{"--late", "2:400"} << 1;
+  QTest::newRow("by letter") << QStringList{"--late", "R1:400"} << 1;
+  QTest::newRow("by later occurrence") << QStringList{"--late", "V2:400"} << 2;
+  QTest::newRow("first frame") << QStringList{"--late", "V1:400"} << 0;
+}
+
+void tst_sim::lateAnswerHoldsBackTheOnesAfterIt() {
+  QFETCH(QStringList, options);
+  QFETCH(int, late);
+  SimUnit sim(options);
+  QVERIFY2(sim.IsRunning(), qPrintable(sim.Errors()));
+  Port port(sim.DevicePath());
+  QVERIFY(port.Open());
+  const QByteArray v = Hex("0000000456050032");
+  QElapsedTimer clock;
+  clock.start();
+  port.Send(v + ReadBlockFrame(0) + v);
+  QByteArray got;
+  QList<qint64> answeredMs;
+  for (const int end : {1, 261, 262}) {
+    got += port.Read(end - int(got.size()), 3000);
+    answeredMs << clock.elapsed();
+  }
+  QCOMPARE(got, "K" + Hex("52000008") + QByteArray(256, '\xFF') + "K");
+  for (int i = 0; i < answeredMs.size(); ++i) {
+    const bool heldBack = i >= late;
+    const QString when = QString("answer %1 after %2 ms").arg(i).arg(answeredMs[i]);
+    QVERIFY2(heldBack ? answeredMs[i] >= 400 : answeredMs[i] < 300, qPrintable(when));
+  }
+  QCOMPARE(sim.Frames().size(), 3);
+}
+
+void tst_sim::flashWritesOnlyClearBits_data() {
+  QTest::addColumn<QStringList>("options");
+  QTest::addColumn<bool>("flash");
+  QTest::newRow("plain chip: a write replaces") << QStringList{} << false;
+  QTest::newRow("flash: a write only clears bits") << QStringList{"--flash"} << true;
+}
+
+void tst_sim::flashWritesOnlyClearBits() {
+  QFETCH(QStringList, options);
+  QFETCH(bool, flash);
+  SimUnit sim(options + QStringList{"--size", "256"});
+  QVERIFY2(sim.IsRunning(), qPrintable(sim.Errors()));
+  Port port(sim.DevicePath());
+  QVERIFY(port.Open());
+  const QByteArray first = Pattern(256, 3), second = Pattern(256, 0x5C);
+  const auto write = [&](const QByteArray& block) {
+    return port.Exchange(Frame('D' + block), 1) == "K" && port.Exchange(Hex("0000000857000000FF080401"), 1) == "N";
+  };
+  QVERIFY(write(first));
+  QVERIFY(write(second));
+  QByteArray both = second;
+  if (flash) {
+    for (int i = 0; i < both.size(); ++i) both[i] = char(first[i] & second[i]);
+    QVERIFY2(both != first && both != second, "the two patterns show the AND");
+  }
+  QCOMPARE(port.Exchange(ReadBlockFrame(0), 260).mid(4), both);
+  QCOMPARE(sim.ChipImage(), both);
+
+  // Erased, the chip takes any byte again.
+  QCOMPARE(port.Exchange(Hex("000000024500"), 1), QByteArray("K"));
+  QVERIFY(write(second));
+  QCOMPARE(port.Exchange(ReadBlockFrame(0), 260).mid(4), second);
 }
 
 void tst_sim::staleBytesWaitInPort() {

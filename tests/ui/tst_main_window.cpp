@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
+#include "link/Transport.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ScratchAppFolder.h"
 #include "ui/Startup.h"
@@ -112,6 +114,27 @@ private slots:
     QVERIFY(std::all_of(Buffer.begin(), Buffer.end(), [](uint8_t b) { return b == 0xFF; }));
     QVERIFY(w->isVisible());
     for (QWidget* top : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<frmAbout*>(top) || !top->isVisible());
+  }
+
+  // The timer the window is made with may have ticked long before the load
+  // step runs; the splash still lasts about one second and then ends.
+  void splashWaitsForATickOfItsOwn() {
+    qputenv("QUORVEN_COM1", "/nonexistent/quorven-tty");
+    mdiMain w;
+    QTest::qWait(1200);
+    QVERIFY(!w.TimeBase()->isActive());
+    // Should the splash wait for a tick that never comes, this ends it.
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    connect(&rescue, &QTimer::timeout, [] { TimedOut = true; });
+    rescue.start(4000);
+    QElapsedTimer clock;
+    clock.start();
+    w.MDIForm_Load();
+    const qint64 splashMs = clock.elapsed();
+    qunsetenv("QUORVEN_COM1");
+    QCOMPARE(answerer->TakeMessages().size(), 1);
+    QVERIFY2(splashMs >= 900 && splashMs < 2000, qPrintable(QString("%1 ms").arg(splashMs)));
   }
 
   void exitAndCloseBoxBothSave_data() {
