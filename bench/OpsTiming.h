@@ -2,6 +2,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 // What Read, Program and Verify of a 65,536-byte chip must cost on a
 // 57600-baud line: the wire time of every frame and reply plus the pauses
@@ -35,6 +36,9 @@ constexpr Timing Program{"Program", 3, ProgramOpening + Blocks * ((261 + 1) + (1
                          "Programming ...   OK!"};
 constexpr Timing Verify{"Verify", 4, ReadOpening + Blocks * (10 + 260) + Closing, 200 + 200 + 500,
                         "Verifying ...   OK!"};
+
+// The image Program writes: every address tells itself apart from its neighbours.
+inline uint8_t ImageByte(int address) { return uint8_t(address * 7 + address / 256); }
 
 // Detection: the identify frame and its reply, inside its fixed 100 ms wait.
 constexpr Timing Detection{"Detection", -1, 5 + 12, 100, ""};

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   }
   QTemporaryDir folder;
   QByteArray image(OpsTiming::ChipBytes, '\0');
-  for (int a = 0; a < image.size(); ++a) image[a] = char(a * 7 + a / 256);
+  for (int a = 0; a < image.size(); ++a) image[a] = char(OpsTiming::ImageByte(a));
   const bool written =
       WriteFile(folder.filePath("quorven.cfg"), "1\r\n1\r\n1\r\n\"1.0\"\r\n\"bench\"\r\n") &&
       WriteFile(folder.filePath("quorven.dev"),
