@@ -34,4 +34,6 @@ uint32_t Crc32(const uint8_t* bytes, size_t count) {
 
 uint32_t BufferCrc32(int32_t size) { return Crc32(Buffer.data(), size_t(std::clamp(size, 0, BufferSize))); }
 
+QString Crc32Text(uint32_t crc) { return QString("%1").arg(crc, 8, 16, QChar('0')).toUpper(); }
+
 }  // namespace modFunc

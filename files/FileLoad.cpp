@@ -12,7 +12,9 @@
 #include "buffer/HexText.h"
 #include "files/BinReader.h"
 #include "files/FileWriters.h"
+#include "files/FormatSniff.h"
 #include "files/HexReader.h"
+#include "files/SRecordReader.h"
 
 namespace modFunc {
 
@@ -55,13 +57,11 @@ LoadError NothingToLoad(int64_t fileOffset, int64_t lastFileAddress) {
                           .arg(HexPlain(fileOffset), where)};
 }
 
-}  // namespace
+// As much of a file as its first records can take up, with room for blank
+// lines between them: the look at its content needs no more.
+constexpr qint64 ContentLookBytes = 64 * 1024;
 
-FileFormat FormatFromName(const QString& fileName) {
-  // Only the two spellings of the writer's own files count: "x.Hex" is binary.
-  const QString tail = fileName.right(3);
-  return tail == "HEX" || tail == "hex" ? FileFormat::IntelHex : FileFormat::Binary;
-}
+}  // namespace
 
 std::optional<LoadError> LoadFileIntoBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
                                             int64_t bufferOffset) {
@@ -81,15 +81,40 @@ std::optional<LoadError> LoadFileIntoBuffer(const QString& fileName, FileFormat 
   if (format == FileFormat::Binary) return ReadBinFile(content, fileOffset, bufferOffset);
 
   int64_t lastFileAddress = -1;
-  if (auto error = ReadHexFile(content, fileOffset, bufferOffset, lastFileAddress)) return error;
+  const auto error = format == FileFormat::IntelHex
+                         ? ReadHexFile(content, fileOffset, bufferOffset, lastFileAddress)
+                         : ReadSRecordFile(content, fileOffset, bufferOffset, lastFileAddress);
+  if (error) return error;
   // Every data byte lay below the File Address, so the buffer took none.
   if (fileOffset > 0 && lastFileAddress < fileOffset) return NothingToLoad(fileOffset, lastFileAddress);
   return std::nullopt;
 }
 
+std::optional<FileFormat> ContentMismatch(const QString& fileName, FileFormat chosen) {
+  const QFileInfo info(fileName);
+  if (!info.exists() || !NotLoadableReason(info).isEmpty()) return std::nullopt;
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  std::optional<FileFormat> shown;
+  switch (FormatFromContent(file.read(ContentLookBytes))) {
+    case ContentFormat::IntelHex:
+      shown = FileFormat::IntelHex;
+      break;
+    case ContentFormat::SRecord:
+      shown = FileFormat::SRecord;
+      break;
+    case ContentFormat::Binary:
+      break;
+  }
+  if (shown == chosen) return std::nullopt;
+  return shown;
+}
+
 std::optional<QString> SaveBufferToFile(const QString& fileName, FileFormat format, int32_t size) {
   try {
-    ReplaceFile(fileName, format == FileFormat::IntelHex ? HexFileText(size) : BinFileBytes(size));
+    ReplaceFile(fileName, format == FileFormat::IntelHex ? HexFileText(size)
+                          : format == FileFormat::SRecord ? SRecordFileText(size, fileName)
+                                                          : BinFileBytes(size));
   } catch (const FileError& e) {
     return e.Message();
   }

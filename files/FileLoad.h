@@ -3,15 +3,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "files/FileFormat.h"
 #include "files/LoadError.h"
 
 namespace modFunc {
-
-enum class FileFormat { IntelHex, Binary };
-
-// The format a file name selects by the load dialog's rule: a name whose
-// last three characters are "HEX" or "hex" is Intel HEX, any other binary.
-FileFormat FormatFromName(const QString& fileName);
 
 // No file larger than this is read. It lies far above any file the 70,001
 // bytes of the buffer are loaded from, so that a wrong choice (a disk image,
@@ -25,6 +20,13 @@ constexpr int64_t MaxLoadFileSize = int64_t(64) * 1024 * 1024;
 // nothing would be loaded. On any error the buffer is unchanged.
 std::optional<LoadError> LoadFileIntoBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
                                             int64_t bufferOffset);
+
+// The format the file's content plainly shows when it is not the one chosen:
+// its first lines are Intel HEX records or S-records and another format was
+// chosen, so loading it that way would fill the buffer with garbage or fail.
+// Nothing when the content agrees with the choice, shows no record format,
+// or cannot be looked at (the load then says why).
+std::optional<FileFormat> ContentMismatch(const QString& fileName, FileFormat chosen);
 
 // Writes Buffer addresses 0 to size - 1 in the format, atomically: on any
 // error (returned in words a user can act on) an existing file of that name

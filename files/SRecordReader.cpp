@@ -55,6 +55,12 @@ std::optional<QString> ParseSRecord(QByteArrayView text, qsizetype column, SReco
 }
 
 std::optional<LoadError> ReadSRecordFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset) {
+  int64_t lastFileAddress = -1;
+  return ReadSRecordFile(file, fileOffset, bufferOffset, lastFileAddress);
+}
+
+std::optional<LoadError> ReadSRecordFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
+                                         int64_t& lastFileAddress) {
   StagedBuffer staged(fileOffset, bufferOffset);
   int64_t dataRecords = 0;
   bool ended = false;
@@ -94,6 +100,7 @@ std::optional<LoadError> ReadSRecordFile(const QByteArray& file, int64_t fileOff
     }
   }
   staged.Commit();
+  lastFileAddress = staged.HighestFileAddress();
   return std::nullopt;
 }
 

@@ -19,6 +19,10 @@ namespace modFunc {
 // HEX file without its end record does. Every line is checked before Buffer
 // is changed, so on any fault the buffer is left exactly as it was.
 std::optional<LoadError> ReadSRecordFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset);
+// The same; when the file loads, lastFileAddress receives the highest file
+// address of any data byte, loaded or skipped (-1 for a file without one).
+std::optional<LoadError> ReadSRecordFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
+                                         int64_t& lastFileAddress);
 
 // The fields of one S-record; RecordType is the digit after the "S".
 struct SRecord {

@@ -20,3 +20,12 @@ bool AskYesNo(QWidget* owner, const QString& prompt, const QString& title) {
   box.setDefaultButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }
+
+QMessageBox::StandardButton AskYesNoCancel(QWidget* owner, const QString& prompt, const QString& title) {
+  QMessageBox box(QMessageBox::Question, title, prompt, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                  OwnerOrActive(owner));
+  ShowAsTyped(box);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  return QMessageBox::StandardButton(box.exec());
+}

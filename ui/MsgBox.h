@@ -11,3 +11,7 @@ void MsgBox(QWidget* owner, const QString& prompt, const QString& title, QMessag
 
 // A yes/no question; true for Yes.
 bool AskYesNo(QWidget* owner, const QString& prompt, const QString& title);
+
+// A question with Yes (the default), No and Cancel, which Esc and the close
+// box also give; the button chosen.
+QMessageBox::StandardButton AskYesNoCancel(QWidget* owner, const QString& prompt, const QString& title);

@@ -24,6 +24,7 @@
 #include "buffer/Buffer.h"
 #include "buffer/BufferHistory.h"
 #include "buffer/BufferView.h"
+#include "buffer/Crc32.h"
 #include "buffer/HexText.h"
 #include "buffer/ReferenceImage.h"
 #include "ui/frmFind.h"
@@ -80,9 +81,9 @@ QSize ViewBoxSize(const QPlainTextEdit* box) {
   return {int(std::ceil(width)) + frame, int(std::ceil(height)) + frame};
 }
 
-QLabel* ValueLabel() {
+QLabel* ValueLabel(int digits = 4) {
   const QFont font = ViewFont();
-  auto* label = new QLabel("0000");
+  auto* label = new QLabel(QString(digits, '0'));
   label->setFont(font);
   label->setAlignment(Qt::AlignCenter);
   label->setAutoFillBackground(true);
@@ -90,7 +91,7 @@ QLabel* ValueLabel() {
   colours.setColor(QPalette::Window, QColor(0, 0, 128));
   colours.setColor(QPalette::WindowText, Qt::white);
   label->setPalette(colours);
-  label->setFixedWidth(QFontMetrics(font).horizontalAdvance("00000") + 8);
+  label->setFixedWidth(QFontMetrics(font).horizontalAdvance(QString(digits + 1, '0')) + 8);
   return label;
 }
 
@@ -105,6 +106,8 @@ frmBuffer::frmBuffer()
       lblAddress(ValueLabel()),
       Label2(new QLabel("CheckSum:")),
       lblCheckSum(ValueLabel()),
+      Label3(new QLabel("CRC-32:")),
+      lblCrc32(ValueLabel(8)),
       mnuBuffer(new QMenu(this)),
       EditGoTo(new QAction("&Go To...", this)),
       EditFind(new QAction("&Find...", this)),
@@ -137,6 +140,9 @@ frmBuffer::frmBuffer()
   labels->addSpacing(24);
   labels->addWidget(Label2);
   labels->addWidget(lblCheckSum);
+  labels->addSpacing(24);
+  labels->addWidget(Label3);
+  labels->addWidget(lblCrc32);
   labels->addStretch();
   auto* layout = new QVBoxLayout(body);
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -202,6 +208,7 @@ void frmBuffer::UpdateBuffer() {
   lblAddress->setText(Hex4(TopLine * 16));
   modFunc::BufferCheckSum = modFunc::DeviceRangeCheckSum(SelectedSize());
   lblCheckSum->setText(Hex4(modFunc::BufferCheckSum));
+  lblCrc32->setText(modFunc::Crc32Text(modFunc::BufferCrc32(SelectedSize())));
 }
 
 void frmBuffer::vsc_Change() {

@@ -41,6 +41,8 @@ class frmBuffer : public QMdiSubWindow {
   QLabel* lblAddress;
   QLabel* Label2;
   QLabel* lblCheckSum;
+  QLabel* Label3;
+  QLabel* lblCrc32;
   // The text box's own menu, with the commands below and their keys.
   QMenu* mnuBuffer;
   QAction* EditGoTo;

@@ -19,8 +19,9 @@ using namespace modFunc;
 frmFileLoad::frmFileLoad(QWidget* owner, const QString& fileName)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint),
       Frame1(new QGroupBox("File Type:", this)),
-      Option1(new QRadioButton("Intel Hex", Frame1)),
-      Option2(new QRadioButton("Binary", Frame1)),
+      Option1(new QRadioButton(FormatName(FileFormat::IntelHex), Frame1)),
+      Option2(new QRadioButton(FormatName(FileFormat::Binary), Frame1)),
+      Option3(new QRadioButton(FormatName(FileFormat::SRecord), Frame1)),
       Frame2(new QGroupBox("Load Offset:", this)),
       Label1(new QLabel("Buffer Address (HEX):", Frame2)),
       txtBuffer(new QLineEdit("0", Frame2)),
@@ -31,6 +32,7 @@ frmFileLoad::frmFileLoad(QWidget* owner, const QString& fileName)
   auto* types = new QVBoxLayout(Frame1);
   types->addWidget(Option1);
   types->addWidget(Option2);
+  types->addWidget(Option3);
   types->addStretch();
 
   auto* offsets = new QVBoxLayout(Frame2);
@@ -56,8 +58,18 @@ frmFileLoad::frmFileLoad(QWidget* owner, const QString& fileName)
   Form_Load(fileName);
 }
 
-void frmFileLoad::Form_Load(const QString& fileName) {
-  (FormatFromName(fileName) == FileFormat::IntelHex ? Option1 : Option2)->setChecked(true);
+void frmFileLoad::Form_Load(const QString& fileName) { OptionFor(FormatFromName(fileName))->setChecked(true); }
+
+QRadioButton* frmFileLoad::OptionFor(FileFormat format) const {
+  switch (format) {
+    case FileFormat::IntelHex:
+      return Option1;
+    case FileFormat::SRecord:
+      return Option3;
+    case FileFormat::Binary:
+      break;
+  }
+  return Option2;
 }
 
 void frmFileLoad::cmdOk_Click() {
@@ -65,7 +77,9 @@ void frmFileLoad::cmdOk_Click() {
   if (!bufferOffset) return;
   const std::optional<int64_t> fileOffset = OffsetValue(txtFile, "File Address");
   if (!fileOffset) return;
-  FileIsHex = Option1->isChecked();
+  SetFileType(Option1->isChecked()   ? FileFormat::IntelHex
+              : Option3->isChecked() ? FileFormat::SRecord
+                                     : FileFormat::Binary);
   BufferOffset = *bufferOffset;
   FileOffset = *fileOffset;
   FileCancelled = false;

@@ -3,15 +3,17 @@
 #include <cstdint>
 #include <optional>
 
+#include "files/FileFormat.h"
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// The load options: Intel HEX or binary, and the offsets a load uses. File >
-// Save asks it too, for the file type only. It leaves its answer in
-// FileIsHex, FileCancelled, FileOffset and BufferOffset.
+// The load options: Intel HEX, binary or S-records, and the offsets a load
+// uses. File > Save asks it too, for the file type only. It leaves its answer
+// in FileType, FileIsHex, FileCancelled, FileOffset and BufferOffset.
 class frmFileLoad : public QDialog {
   Q_OBJECT
 
@@ -22,6 +24,7 @@ public:
   QGroupBox* Frame1;
   QRadioButton* Option1;
   QRadioButton* Option2;
+  QRadioButton* Option3;
   QGroupBox* Frame2;
   QLabel* Label1;
   QLineEdit* txtBuffer;
@@ -29,6 +32,9 @@ public:
   QLineEdit* txtFile;
   QPushButton* cmdCancel;
   QPushButton* cmdOk;
+
+  // The option button of a file type.
+  QRadioButton* OptionFor(modFunc::FileFormat format) const;
 
   // Esc and the window's close box count as Cancel.
   void reject() override;

@@ -77,7 +77,8 @@ void mdiMain::BuildMenus() {
                     {"E&xit", &mdiMain::FileExit_Click}});
   addMenu("&Buffer", {{"&Edit", &mdiMain::BufferEdit_Click},
                       {"&Clear", &mdiMain::BufferClear_Click},
-                      {"Fill", &mdiMain::BufferFill_Click}});
+                      {"Fill", &mdiMain::BufferFill_Click},
+                      {"Co&mpare with File...", &mdiMain::BufferCompare_Click}});
   addMenu("&Device", {{"Select", &mdiMain::DeviceSelect_Click}, {"Function", &mdiMain::DeviceFunction_Click}});
   addMenu("&Options", {{"Edit Auto", &mdiMain::OptionsEditAuto_Click}, {"Settings", &mdiMain::OptionsSettings_Click}});
   addMenu("&Help", {{"Contents", &mdiMain::HelpContents_Click, QKeySequence(Qt::Key_F1)},

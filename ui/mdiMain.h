@@ -35,8 +35,8 @@ public:
   void CloseBufferEditor();
   frmBuffer* BufferEditor() const;
 
-  // The readers and writers behind File > Load and File > Save, for the file
-  // the file dialog returned; each tells the user itself what went wrong.
+  // Loading and saving in one format, as File > Load and File > Save do once
+  // the type is settled; each tells the user itself what went wrong.
   void OpenHexFile(const QString& fileName);
   void OpenBinFile(const QString& fileName);
   void SaveHexFile(const QString& fileName);
@@ -58,6 +58,7 @@ public:
   void BufferEdit_Click();
   void BufferClear_Click();
   void BufferFill_Click();
+  void BufferCompare_Click();
   void DeviceSelect_Click();
   void DeviceFunction_Click();
   void OptionsEditAuto_Click();

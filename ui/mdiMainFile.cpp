@@ -1,12 +1,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <optional>
 
 #include "app/modFunc.h"
 #include "buffer/BufferHistory.h"
 #include "buffer/ReferenceImage.h"
+#include "files/FileCompare.h"
 #include "files/FileLoad.h"
 #include "files/LoadOptions.h"
 #include "ui/MsgBox.h"
+#include "ui/frmBuffer.h"
+#include "ui/frmCompare.h"
 #include "ui/frmFileLoad.h"
 #include "ui/mdiMain.h"
 
@@ -15,14 +20,15 @@ using namespace modFunc;
 namespace {
 
 // The file dialog (cdia); an empty name when the user cancelled it.
-QString ChooseFile(mdiMain* owner, QFileDialog::AcceptMode mode) {
-  QFileDialog cdia(owner, mode == QFileDialog::AcceptOpen ? "Load File" : "Save File");
+QString ChooseFile(mdiMain* owner, QFileDialog::AcceptMode mode, const QString& title = {}) {
+  QFileDialog cdia(owner, !title.isEmpty() ? title : mode == QFileDialog::AcceptOpen ? "Load File" : "Save File");
   // Qt's own dialog on every desktop, so that it behaves alike everywhere;
   // overwriting is asked below, in the program's own words.
   cdia.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
   cdia.setAcceptMode(mode);
   cdia.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  cdia.setNameFilters({"Intel HEX (*.hex)", "Binary (*.bin)", "All files (*)"});
+  cdia.setNameFilters({"Intel HEX (*.hex)", "Motorola S-record (*.s19 *.s28 *.s37 *.srec *.mot)", "Binary (*.bin)",
+                       "All files (*)"});
   if (cdia.exec() != QDialog::Accepted || cdia.selectedFiles().isEmpty()) return {};
   return cdia.selectedFiles().constFirst();
 }
@@ -32,6 +38,27 @@ bool AskLoadOptions(mdiMain* owner, const QString& fileName) {
   frmFileLoad options(owner, fileName);
   options.exec();
   return !FileCancelled;
+}
+
+// The format to read fileName in: the type chosen, or the one its content
+// plainly shows when the user takes that instead; nothing when the user
+// cancelled.
+std::optional<FileFormat> ConfirmFileType(mdiMain* owner, const QString& fileName, FileFormat chosen) {
+  const std::optional<FileFormat> shown = ContentMismatch(fileName, chosen);
+  if (!shown) return chosen;
+  const QString prompt = QString("%1:\nThe content of the file is %2, but the file type chosen is %3. Read as %3,"
+                                 " it would not give the bytes its records hold.\n\n"
+                                 "Yes: read it as %2.\nNo: read it as %3.\nCancel: stop; the buffer stays as it is.")
+                             .arg(fileName, FormatName(*shown), FormatName(chosen));
+  switch (AskYesNoCancel(owner, prompt, "File Type")) {
+    case QMessageBox::Yes:
+      SetFileType(*shown);
+      return shown;
+    case QMessageBox::No:
+      return chosen;
+    default:
+      return std::nullopt;
+  }
 }
 
 void LoadFile(mdiMain* window, const QString& fileName, FileFormat format) {
@@ -60,10 +87,8 @@ void SaveFile(mdiMain* window, const QString& fileName, FileFormat format) {
 void mdiMain::FileLoad_Click() {
   const QString fileName = ChooseFile(this, QFileDialog::AcceptOpen);
   if (fileName.isEmpty() || !AskLoadOptions(this, fileName)) return;
-  if (FileIsHex)
-    OpenHexFile(fileName);
-  else
-    OpenBinFile(fileName);
+  if (const std::optional<FileFormat> format = ConfirmFileType(this, fileName, FileType))
+    LoadFile(this, fileName, *format);
 }
 
 void mdiMain::FileSave_Click() {
@@ -73,10 +98,7 @@ void mdiMain::FileSave_Click() {
       !AskYesNo(this, fileName + " already exists.\nDo you want to replace it?", "File Save"))
     return;
   if (!AskLoadOptions(this, fileName)) return;
-  if (FileIsHex)
-    SaveHexFile(fileName);
-  else
-    SaveBinFile(fileName);
+  SaveFile(this, fileName, FileType);
 }
 
 void mdiMain::OpenHexFile(const QString& fileName) { LoadFile(this, fileName, FileFormat::IntelHex); }
@@ -86,3 +108,26 @@ void mdiMain::OpenBinFile(const QString& fileName) { LoadFile(this, fileName, Fi
 void mdiMain::SaveHexFile(const QString& fileName) { SaveFile(this, fileName, FileFormat::IntelHex); }
 
 void mdiMain::SaveBinFile(const QString& fileName) { SaveFile(this, fileName, FileFormat::Binary); }
+
+void mdiMain::BufferCompare_Click() {
+  const QString fileName = ChooseFile(this, QFileDialog::AcceptOpen, "Compare with File");
+  if (fileName.isEmpty() || !AskLoadOptions(this, fileName)) return;
+  const std::optional<FileFormat> format = ConfirmFileType(this, fileName, FileType);
+  if (!format) return;
+  const FileComparison comparison =
+      CompareFileWithBuffer(fileName, *format, FileOffset, BufferOffset, SelectedDeviceInfo().Size);
+  if (comparison.Error) {
+    MsgBox(this, fileName + ":\n" + comparison.Error->Message() + "\n\nNothing was compared; the buffer is unchanged.",
+           "File Load Error", QMessageBox::Critical);
+    return;
+  }
+  frmCompare report(this, fileName, *format, comparison);
+  if (report.exec() != QDialog::Accepted || comparison.FirstDifferences.empty()) return;
+  // The editor as it is, if open, so that the user's place in it is kept
+  // until the jump.
+  if (!BufferEditor()) ShowBufferEditor();
+  frmBuffer* editor = BufferEditor();
+  if (!editor) return;
+  area->setActiveSubWindow(editor);
+  editor->ShowAddress(comparison.FirstDifferences.front().Address);
+}

@@ -2,9 +2,11 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest/QtTest>
 
 #include <csignal>
@@ -12,9 +14,16 @@
 
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
+#include "buffer/BufferHistory.h"
+#include "buffer/Crc32.h"
+#include "buffer/HexText.h"
+#include "buffer/ReferenceImage.h"
+#include "files/FileLoad.h"
 #include "files/FileWriters.h"
 #include "files/LoadOptions.h"
 #include "tests/support/ModalAnswerer.h"
+#include "ui/frmBuffer.h"
+#include "ui/frmCompare.h"
 #include "ui/frmFileLoad.h"
 #include "ui/mdiMain.h"
 
@@ -24,6 +33,8 @@ namespace {
 
 const QString Fixtures = QStringLiteral(QUORVEN_FILE_FIXTURES);
 constexpr int DeviceSize = 2048;
+const QString FileFilters =
+    "Intel HEX (*.hex), Motorola S-record (*.s19 *.s28 *.s37 *.srec *.mot), Binary (*.bin), All files (*)";
 
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
@@ -94,23 +105,68 @@ class FileCommandsTest : public QObject {
     });
   }
 
-  // The options dialog's answer: "hex", "binary" or "cancel".
-  void AnswerOptions(const QString& answer, const QString& bufferAddress = "0") {
-    answerer->WhenModal([this, answer, bufferAddress](QWidget* modal) {
+  // The options dialog's answer: "hex", "binary", "srecord" or "cancel".
+  void AnswerOptions(const QString& answer, const QString& bufferAddress = "0", const QString& fileAddress = "0") {
+    answerer->WhenModal([this, answer, bufferAddress, fileAddress](QWidget* modal) {
       auto* dialog = qobject_cast<frmFileLoad*>(modal);
       if (!dialog) {
         seen << QString("not the options dialog: %1").arg(modal->metaObject()->className());
         modal->close();
         return;
       }
-      seen << QString("options: ") + (dialog->Option1->isChecked() ? "hex" : "binary");
+      seen << "options: " + Preselected(dialog);
       if (answer == "cancel") {
         dialog->cmdCancel->click();
         return;
       }
-      (answer == "hex" ? dialog->Option1 : dialog->Option2)->click();
+      (answer == "hex" ? dialog->Option1 : answer == "srecord" ? dialog->Option3 : dialog->Option2)->click();
       dialog->txtBuffer->setText(bufferAddress);
+      dialog->txtFile->setText(fileAddress);
       dialog->cmdOk->click();
+    });
+  }
+
+  // The one option checked, by the name AnswerOptions takes.
+  static QString Preselected(const frmFileLoad* dialog) {
+    QStringList checked;
+    if (dialog->Option1->isChecked()) checked << "hex";
+    if (dialog->Option2->isChecked()) checked << "binary";
+    if (dialog->Option3->isChecked()) checked << "srecord";
+    return checked.join("+");
+  }
+
+  // A file type by the name AnswerOptions takes.
+  static QString TypeName(FileFormat format) {
+    return format == FileFormat::IntelHex ? "hex" : format == FileFormat::SRecord ? "srecord" : "binary";
+  }
+
+  // Buffer > Compare with File's report: what it showed, then "go" clicks
+  // Go To First Difference and anything else Close.
+  struct Report {
+    QString title, file, result, bufferCrc, fileCrc;
+    QStringList rows;
+    bool canGo = false;
+  };
+  void AnswerReport(Report& report, const QString& answer) {
+    answerer->WhenModal([this, &report, answer](QWidget* modal) {
+      auto* dialog = qobject_cast<frmCompare*>(modal);
+      if (!dialog) {
+        seen << QString("not the report: %1").arg(modal->metaObject()->className());
+        modal->close();
+        return;
+      }
+      seen << "report";
+      report.title = dialog->windowTitle();
+      report.file = dialog->lblFile->text();
+      report.result = dialog->lblResult->text();
+      report.bufferCrc = dialog->lblBufferCrc->text();
+      report.fileCrc = dialog->lblFileCrc->text();
+      for (int i = 0; i < dialog->lstDifferences->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = dialog->lstDifferences->topLevelItem(i);
+        report.rows << row->text(0) + " " + row->text(1) + " " + row->text(2);
+      }
+      report.canGo = dialog->cmdGoTo->isEnabled();
+      (answer == "go" ? dialog->cmdGoTo : dialog->cmdClose)->click();
     });
   }
 
@@ -136,19 +192,31 @@ private slots:
 
   void preselection_data() {
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<bool>("hex");
-    QTest::newRow(".HEX") << "/data/CHIP.HEX" << true;
-    QTest::newRow(".hex") << "/data/chip.hex" << true;
-    QTest::newRow(".Hex") << "/data/chip.Hex" << false;
-    QTest::newRow(".bin") << "/data/chip.bin" << false;
-    QTest::newRow("shorter than three") << "ab" << false;
+    QTest::addColumn<QString>("type");
+    QTest::newRow(".HEX") << "/data/CHIP.HEX" << "hex";
+    QTest::newRow(".hex") << "/data/chip.hex" << "hex";
+    QTest::newRow(".Hex") << "/data/chip.Hex" << "binary";
+    QTest::newRow("ends in hex without a dot") << "/data/chiphex" << "hex";
+    QTest::newRow(".s19") << "/data/chip.s19" << "srecord";
+    QTest::newRow(".S28") << "/data/CHIP.S28" << "srecord";
+    QTest::newRow(".s37") << "/data/chip.s37" << "srecord";
+    QTest::newRow(".srec") << "/data/chip.srec" << "srecord";
+    QTest::newRow(".SRec") << "/data/chip.SRec" << "srecord";
+    QTest::newRow(".mot") << "/data/chip.mot" << "srecord";
+    QTest::newRow(".s19 folder, no extension") << "/data/a.s19/chip" << "binary";
+    QTest::newRow("s19 without a dot") << "/data/chips19" << "binary";
+    QTest::newRow(".bin") << "/data/chip.bin" << "binary";
+    QTest::newRow("no extension") << "/data/chip" << "binary";
+    QTest::newRow("shorter than three") << "ab" << "binary";
   }
   void preselection() {
     QFETCH(QString, fileName);
-    QFETCH(bool, hex);
+    QFETCH(QString, type);
     frmFileLoad dialog(window.get(), fileName);
-    QCOMPARE(dialog.Option1->isChecked(), hex);
-    QCOMPARE(dialog.Option2->isChecked(), !hex);
+    QCOMPARE(Preselected(&dialog), type);
+    QCOMPARE(dialog.Option1->text(), QString("Intel Hex"));
+    QCOMPARE(dialog.Option2->text(), QString("Binary"));
+    QCOMPARE(dialog.Option3->text(), QString("Motorola S-record"));
     QCOMPARE(dialog.txtBuffer->text(), QString("0"));
     QCOMPARE(dialog.txtFile->text(), QString("0"));
     QCOMPARE(dialog.windowTitle(), QString());
@@ -180,6 +248,27 @@ private slots:
     QCOMPARE(FileIsHex, true);
     QCOMPARE(BufferOffset, bufferOffset);
     QCOMPARE(FileOffset, fileOffset);
+  }
+
+  void okSetsTheFileType_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("isHex");
+    QTest::newRow("Intel Hex") << "hex" << int(FileFormat::IntelHex) << true;
+    QTest::newRow("Binary") << "binary" << int(FileFormat::Binary) << false;
+    QTest::newRow("Motorola S-record") << "srecord" << int(FileFormat::SRecord) << false;
+  }
+  void okSetsTheFileType() {
+    QFETCH(QString, type);
+    QFETCH(int, format);
+    QFETCH(bool, isHex);
+    SetFileType(FileFormat::IntelHex == FileFormat(format) ? FileFormat::Binary : FileFormat::IntelHex);
+    frmFileLoad dialog(window.get(), "chip.bin");
+    dialog.show();
+    (type == "hex" ? dialog.Option1 : type == "srecord" ? dialog.Option3 : dialog.Option2)->click();
+    dialog.cmdOk->click();
+    QCOMPARE(int(FileType), format);
+    QCOMPARE(FileIsHex, isHex);
   }
 
   // Anything but hex digits is a typo to fix, not a quiet 0.
@@ -243,31 +332,56 @@ private slots:
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("bufferAddress");
-    QTest::addColumn<int>("address");  // checked after the load
+    QTest::addColumn<QString>("question");  // the file type question's answer; empty: not asked
+    QTest::addColumn<int>("address");       // checked after the load
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("message");  // empty: loads
-    QTest::newRow("Intel HEX at 8000") << "standard.hex" << "hex" << "8000" << 0x8010 << 0x10 << "";
-    QTest::newRow("the same file as binary") << "standard.hex" << "binary" << "0" << 0 << int(':') << "";
-    QTest::newRow("checksum error") << "checksum_line3.hex" << "hex" << "0" << 0 << 0xFF
+    QTest::newRow("Intel HEX at 8000") << "standard.hex" << "hex" << "8000" << "" << 0x8010 << 0x10 << "";
+    QTest::newRow("Intel HEX as binary, taken as Intel HEX")
+        << "standard.hex" << "binary" << "0" << "Yes" << 0x2F << 0x2F << "";
+    QTest::newRow("Intel HEX as binary, kept") << "standard.hex" << "binary" << "0" << "No" << 0 << int(':') << "";
+    QTest::newRow("checksum error") << "checksum_line3.hex" << "hex" << "0" << "" << 0 << 0xFF
                                     << "Line 3: Checksum Error in hex file!";
-    QTest::newRow("outside the buffer") << "standard.hex" << "hex" << "11150" << 0x11150 << 0xFF
+    QTest::newRow("outside the buffer") << "standard.hex" << "hex" << "11150" << "" << 0x11150 << 0xFF
                                         << "Line 3: the byte at file address 21H would land at buffer address 11171H";
+    QTest::newRow("S-records at 8000") << "standard.s19" << "srecord" << "8000" << "" << 0x802F << 0x2F << "";
+    QTest::newRow("S-records as Intel HEX, taken as S-records")
+        << "standard.s19" << "hex" << "0" << "Yes" << 0x2F << 0x2F << "";
+    QTest::newRow("S-records as Intel HEX, kept") << "standard.s19" << "hex" << "0" << "No" << 0 << 0xFF
+                                                  << "Line 1: the line does not start with \":\".";
   }
   void load() {
     QFETCH(QString, fixture);
     QFETCH(QString, answer);
     QFETCH(QString, bufferAddress);
+    QFETCH(QString, question);
     QFETCH(int, address);
     QFETCH(int, value);
     QFETCH(QString, message);
     const QString path = Fixtures + "/" + fixture;
+    const QString preselected = TypeName(FormatFromName(fixture));
     AnswerFileDialog(path);
     AnswerOptions(answer, bufferAddress);
+    if (!question.isEmpty()) answerer->AnswerNextMessage(question == "Yes" ? QMessageBox::Yes : QMessageBox::No);
     window->FileLoad_Click();
 
-    QCOMPARE(seen, QStringList({"file dialog: Intel HEX (*.hex), Binary (*.bin), All files (*)", "options: hex"}));
+    QCOMPARE(seen, QStringList({"file dialog: " + FileFilters, "options: " + preselected}));
     QCOMPARE(Buffer[address], uint8_t(value));
-    const auto messages = answerer->TakeMessages();
+    auto messages = answerer->TakeMessages();
+    if (!question.isEmpty()) {
+      QVERIFY(!messages.isEmpty());
+      const ModalAnswerer::Message asked = messages.takeFirst();
+      QCOMPARE(asked.title, QString("File Type"));
+      QCOMPARE(asked.icon, QMessageBox::Question);
+      const QString shown = preselected == "hex" ? "Intel Hex" : "Motorola S-record";
+      const QString chosen = answer == "hex" ? "Intel Hex" : "Binary";
+      QCOMPARE(asked.text, path + ":\nThe content of the file is " + shown + ", but the file type chosen is " +
+                               chosen + ". Read as " + chosen + ", it would not give the bytes its records hold.\n\n" +
+                               "Yes: read it as " + shown + ".\nNo: read it as " + chosen +
+                               ".\nCancel: stop; the buffer stays as it is.");
+      // The options keep the type the file was read as.
+      QCOMPARE(TypeName(FileType), question == "Yes" ? preselected : answer);
+    }
     if (message.isEmpty()) {
       QCOMPARE(messages.size(), 0);
       QCOMPARE(window->PanelText(4), "File: " + path);
@@ -282,18 +396,26 @@ private slots:
   }
 
   void loadCancelled_data() {
-    QTest::addColumn<bool>("inFileDialog");
-    QTest::newRow("file dialog") << true;
-    QTest::newRow("options") << false;
+    QTest::addColumn<QString>("where");
+    QTest::newRow("file dialog") << "file dialog";
+    QTest::newRow("options") << "options";
+    QTest::newRow("file type question") << "question";
   }
   void loadCancelled() {
-    QFETCH(bool, inFileDialog);
-    AnswerFileDialog(inFileDialog ? QString() : Fixtures + "/standard.hex");
-    if (!inFileDialog) AnswerOptions("cancel");
+    QFETCH(QString, where);
+    AnswerFileDialog(where == "file dialog" ? QString() : Fixtures + "/standard.s19");
+    if (where == "options") AnswerOptions("cancel");
+    if (where == "question") {
+      AnswerOptions("hex");
+      answerer->AnswerNextMessage(QMessageBox::Cancel);
+    }
     window->FileLoad_Click();
-    QCOMPARE(seen.size(), inFileDialog ? 1 : 2);
-    QCOMPARE(Buffer[0], uint8_t(0xFF));
+    QCOMPARE(seen.size(), where == "file dialog" ? 1 : 2);
+    const auto messages = answerer->TakeMessages();
+    QCOMPARE(messages.size(), where == "question" ? 1 : 0);
+    QVERIFY(std::all_of(Buffer.begin(), Buffer.end(), [](uint8_t b) { return b == 0xFF; }));
     QCOMPARE(window->PanelText(4), QString("File:"));
+    QCOMPARE(window->BufferEditor(), nullptr);
   }
 
   // A name that looks like markup is shown as typed, in the panel and in
@@ -329,6 +451,7 @@ private slots:
     QTest::addColumn<QByteArray>("oldContent");  // empty: no file yet
     QTest::newRow("Intel HEX") << "chip.hex" << "hex" << QByteArray();
     QTest::newRow("binary over a longer file") << "chip.bin" << "binary" << QByteArray(10000, 'x');
+    QTest::newRow("S-records") << "chip.s19" << "srecord" << QByteArray();
   }
   void save() {
     QFETCH(QString, name);
@@ -349,6 +472,11 @@ private slots:
     if (answer == "hex") {
       QCOMPARE(written.count("\r\n"), 129);
       QVERIFY(written.startsWith(":1000000012FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFED\r\n"));
+    } else if (answer == "srecord") {
+      // The header, 128 data records, the count and the end record.
+      QCOMPARE(written.count("\r\n"), 131);
+      QVERIFY(written.startsWith("S00B0000636869702E73313945\r\nS113000012FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFE9\r\n"));
+      QVERIFY(written.endsWith("S50300807C\r\nS9030000FC\r\n"));
     } else {
       QCOMPARE(written.size(), DeviceSize);
       QCOMPARE(written.front(), char(0x12));
@@ -358,6 +486,150 @@ private slots:
     const auto messages = answerer->TakeMessages();
     QCOMPARE(messages.size(), oldContent.isEmpty() ? 0 : 1);
     if (!messages.isEmpty()) QCOMPARE(messages[0].title, QString("File Save"));
+  }
+
+  // What Save writes as S-records, Load reads back, both through their
+  // dialogs with the type the name preselects.
+  void sRecordsRoundTripThroughTheDialogs_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+    QTest::newRow(".s19, 2K") << "chip.s19" << 2048;
+    QTest::newRow(".S28, 64K plus") << "CHIP.S28" << BufferSize;
+  }
+  void sRecordsRoundTripThroughTheDialogs() {
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    Devices[1].Size = size;
+    for (int a = 0; a < BufferSize; ++a) Buffer[a] = uint8_t(a * 7 + a / 256);
+    const auto saved = Buffer;
+    const QString path = Scratch(name);
+    AnswerFileDialog(path);
+    AnswerOptions("srecord");
+    window->FileSave_Click();
+    QVERIFY(ReadFile(path).startsWith("S0"));
+
+    ClearBuffer();
+    AnswerFileDialog(path);
+    AnswerOptions("srecord");
+    window->FileLoad_Click();
+    QCOMPARE(seen, QStringList({"file dialog: " + FileFilters, "options: srecord", "file dialog: " + FileFilters,
+                                "options: srecord"}));
+    QVERIFY(std::equal(Buffer.begin(), Buffer.begin() + size, saved.begin()));
+    QVERIFY(std::all_of(Buffer.begin() + size, Buffer.end(), [](uint8_t b) { return b == 0xFF; }));
+    QCOMPARE(window->PanelText(4), "File: " + path);
+    QVERIFY(window->BufferEditor());
+  }
+
+  // The comparison changes nothing: not the buffer, the status bar, the
+  // history, the marks of edited bytes, nor the editor until asked.
+  void compareWithFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("question");  // the file type question's answer; empty: not asked
+    QTest::addColumn<int>("changes");       // bytes changed in the buffer after the file was saved
+    QTest::newRow("equal Intel HEX") << "chip.hex" << "hex" << "" << 0;
+    QTest::newRow("equal S-records") << "chip.s19" << "srecord" << "" << 0;
+    QTest::newRow("one byte differs, binary") << "chip.bin" << "binary" << "" << 1;
+    QTest::newRow("ten differ, S-records") << "chip.s19" << "srecord" << "" << 10;
+    QTest::newRow("ten differ, S-records chosen as Intel HEX") << "chip.s19" << "hex" << "Yes" << 10;
+  }
+  void compareWithFile() {
+    QFETCH(QString, name);
+    QFETCH(QString, chosen);
+    QFETCH(QString, question);
+    QFETCH(int, changes);
+    for (int a = 0; a < BufferSize; ++a) Buffer[a] = uint8_t(a * 13);
+    const QString path = Scratch(name);
+    QVERIFY(!SaveBufferToFile(path, FormatFromName(name), DeviceSize));
+    const QString fileCrc = Crc32Text(BufferCrc32(DeviceSize));
+    const int32_t changed[] = {0x005, 0x010, 0x011, 0x100, 0x3FF, 0x400, 0x555, 0x7F0, 0x7FE, 0x7FF};
+    for (int i = 0; i < changes; ++i) Buffer[changed[i]] ^= 0x5A;
+    SetReferenceImage();
+    BufferHistory::Forget();
+    const auto before = Buffer;
+
+    Report report;
+    AnswerFileDialog(path);
+    AnswerOptions(chosen);
+    if (!question.isEmpty()) answerer->AnswerNextMessage(QMessageBox::Yes);
+    AnswerReport(report, "close");
+    window->BufferCompare_Click();
+
+    QCOMPARE(seen,
+             QStringList({"file dialog: " + FileFilters, "options: " + TypeName(FormatFromName(name)), "report"}));
+    const auto messages = answerer->TakeMessages();
+    QCOMPARE(messages.size(), question.isEmpty() ? 0 : 1);
+    if (!messages.isEmpty()) QCOMPARE(messages[0].title, QString("File Type"));
+    QCOMPARE(report.title, QString("Compare with File"));
+    QCOMPARE(report.file, path + " (" + FormatName(FormatFromName(name)) + ")");
+    QCOMPARE(report.bufferCrc, "Buffer CRC-32: " + Crc32Text(BufferCrc32(DeviceSize)));
+    QCOMPARE(report.fileCrc, "File CRC-32: " + fileCrc);
+    QCOMPARE(report.bufferCrc.mid(15) == report.fileCrc.mid(13), changes == 0);
+    QStringList rows;
+    for (int i = 0; i < std::min(changes, DifferencesListed); ++i)
+      rows << Hex4(changed[i]) + " " + Hex2(Buffer[changed[i]]) + " " + Hex2(Buffer[changed[i]] ^ 0x5A);
+    QCOMPARE(report.rows, rows);
+    QCOMPARE(report.canGo, changes > 0);
+    const QString expected = changes == 0   ? "The file and the buffer are equal from 0000H to 07FFH."
+                             : changes == 1 ? "1 byte differs from 0000H to 07FFH:"
+                                            : "10 bytes differ from 0000H to 07FFH; the first 8:";
+    QCOMPARE(report.result, expected);
+
+    QVERIFY2(Buffer == before, "the buffer changed");
+    QVERIFY(std::none_of(changed, changed + 10, [](int32_t a) { return DiffersFromReference(a); }));
+    QCOMPARE(BufferHistory::UndoCount(), 0);
+    QCOMPARE(window->PanelText(4), QString("File:"));
+    QCOMPARE(window->BufferEditor(), nullptr);
+  }
+
+  // Go To First Difference opens the editor, or keeps the one open, on the
+  // first byte that differs.
+  void compareGoesToTheFirstDifference_data() {
+    QTest::addColumn<bool>("editorOpen");
+    QTest::newRow("editor closed") << false;
+    QTest::newRow("editor open") << true;
+  }
+  void compareGoesToTheFirstDifference() {
+    QFETCH(bool, editorOpen);
+    Devices[1].Size = 65536;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QString path = Scratch("chip.bin");
+    QVERIFY(!SaveBufferToFile(path, FileFormat::Binary, 65536));
+    Buffer[0x9AB5] = 0x00;
+    Buffer[0xF000] = 0x00;
+    if (editorOpen) window->BufferEdit_Click();
+    frmBuffer* open = window->BufferEditor();
+
+    Report report;
+    AnswerFileDialog(path);
+    AnswerOptions("binary");
+    AnswerReport(report, "go");
+    window->BufferCompare_Click();
+    QCOMPARE(report.rows, QStringList({"9AB5 00 FF", "F000 00 FF"}));
+    frmBuffer* editor = window->BufferEditor();
+    QVERIFY(editor);
+    if (editorOpen) QCOMPARE(editor, open);
+    QCOMPARE(editor->AddressAtCaret(), 0x9AB5);
+    QCOMPARE(editor->lblAddress->text(), QString("9AB5"));
+    QCOMPARE(window->mdiArea()->activeSubWindow(), editor);
+    QCOMPARE(Buffer[0x9AB5], uint8_t(0x00));
+  }
+
+  void compareWithAFileThatDoesNotLoad() {
+    const auto before = Buffer;
+    AnswerFileDialog(Fixtures + "/checksum_line3.hex");
+    AnswerOptions("hex");
+    window->BufferCompare_Click();
+    QCOMPARE(seen.size(), 2);
+    const auto messages = answerer->TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].title, QString("File Load Error"));
+    QCOMPARE(messages[0].icon, QMessageBox::Critical);
+    QVERIFY2(messages[0].text.startsWith(Fixtures + "/checksum_line3.hex:\nLine 3: Checksum Error in hex file!"),
+             qPrintable(messages[0].text));
+    QVERIFY2(messages[0].text.endsWith("Nothing was compared; the buffer is unchanged."), qPrintable(messages[0].text));
+    QVERIFY(Buffer == before);
   }
 
   void saveAsksBeforeReplacing() {

@@ -11,6 +11,7 @@
 
 #include "buffer/Buffer.h"
 #include "buffer/BufferHistory.h"
+#include "buffer/Crc32.h"
 #include "buffer/HexText.h"
 #include "buffer/ReferenceImage.h"
 #include "files/LoadOptions.h"
@@ -318,10 +319,15 @@ class BufferCommandsTest : public EditorWindowTest {
     struct State {
       Image bytes;
       QString checkSum;
+      QString crc32;
     };
     frmBuffer* editor = OpenEditor();
     std::vector<State> states;
-    const auto record = [&] { states.push_back({BufferNow(), w->BufferEditor()->lblCheckSum->text()}); };
+    const auto record = [&] {
+      states.push_back({BufferNow(), w->BufferEditor()->lblCheckSum->text(), w->BufferEditor()->lblCrc32->text()});
+      // The label follows the bytes, not merely the last redraw.
+      QCOMPARE(states.back().crc32, Crc32Text(Crc32(states.back().bytes.data(), 65536)));
+    };
     record();
     QTest::keyClick(editor->txtBuffer, 'A');
     record();
@@ -334,6 +340,8 @@ class BufferCommandsTest : public EditorWindowTest {
     w->BufferClear_Click();
     record();
     QCOMPARE(states[2].checkSum, QString("FFA6"));
+    QCOMPARE(states[0].crc32, QString("DEAB7E4E"));
+    QVERIFY(states[2].crc32 != states[1].crc32);
     QCOMPARE(BufferHistory::UndoCount(), 5);
     // Where each step's first change lies, where the caret goes after it.
     const int32_t changed[] = {-1, 0, 0, 0x100, 0x200, 0};
@@ -348,6 +356,7 @@ class BufferCommandsTest : public EditorWindowTest {
       Key(w->BufferEditor(), Qt::Key_Z, Qt::ControlModifier);
       QVERIFY2(BufferNow() == states[step - 1].bytes, qPrintable(QString("undo of step %1").arg(step)));
       QCOMPARE(w->BufferEditor()->lblCheckSum->text(), states[step - 1].checkSum);
+      QCOMPARE(w->BufferEditor()->lblCrc32->text(), states[step - 1].crc32);
       compareCaret(step);
     }
     // Nothing left to undo.
@@ -361,6 +370,7 @@ class BufferCommandsTest : public EditorWindowTest {
         Key(w->BufferEditor(), Qt::Key_Y, Qt::ControlModifier);
       QVERIFY2(BufferNow() == states[step].bytes, qPrintable(QString("redo of step %1").arg(step)));
       QCOMPARE(w->BufferEditor()->lblCheckSum->text(), states[step].checkSum);
+      QCOMPARE(w->BufferEditor()->lblCrc32->text(), states[step].crc32);
       compareCaret(step);
     }
 

@@ -34,13 +34,15 @@ class BufferEditorTest : public EditorWindowTest {
   void freshWindow_data() {
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("checkSum");
-    QTest::newRow("64K") << 65536 << "0000";
-    QTest::newRow("2K") << 2048 << "F800";
-    QTest::newRow("32K") << 32768 << "8000";
+    QTest::addColumn<QString>("crc32");  // as zlib's crc32 gives it for the erased range
+    QTest::newRow("64K") << 65536 << "0000" << "DEAB7E4E";
+    QTest::newRow("2K") << 2048 << "F800" << "3F55D17F";
+    QTest::newRow("32K") << 32768 << "8000" << "1B43EABD";
   }
   void freshWindow() {
     QFETCH(int, size);
     QFETCH(QString, checkSum);
+    QFETCH(QString, crc32);
     SelectSize(size);
     frmBuffer* editor = OpenEditor();
     QVERIFY(editor);
@@ -57,6 +59,8 @@ class BufferEditorTest : public EditorWindowTest {
     QCOMPARE(editor->lblAddress->text(), QString("0000"));
     QCOMPARE(editor->lblCheckSum->text(), checkSum);
     QCOMPARE(BufferCheckSum, int32_t(checkSum.toInt(nullptr, 16)));
+    QCOMPARE(editor->Label3->text(), QString("CRC-32:"));
+    QCOMPARE(editor->lblCrc32->text(), crc32);
     QCOMPARE(editor->vsc->minimum(), 0);
     QCOMPARE(editor->vsc->maximum(), size / 16 - 16);
   }
@@ -66,7 +70,7 @@ class BufferEditorTest : public EditorWindowTest {
     const QFontInfo font(editor->txtBuffer->font());
     QVERIFY(font.fixedPitch());
     QVERIFY(font.bold());
-    for (QLabel* value : {editor->lblAddress, editor->lblCheckSum}) {
+    for (QLabel* value : {editor->lblAddress, editor->lblCheckSum, editor->lblCrc32}) {
       QCOMPARE(value->font(), editor->txtBuffer->font());
       QCOMPARE(value->palette().color(QPalette::WindowText), QColor(Qt::white));
       QCOMPARE(value->palette().color(QPalette::Window), QColor(0, 0, 128));
@@ -83,6 +87,8 @@ class BufferEditorTest : public EditorWindowTest {
     const QRect shown = editor->widget()->rect();
     QVERIFY(shown.contains(editor->txtBuffer->geometry()));
     QVERIFY(shown.contains(editor->lblCheckSum->geometry()));
+    QVERIFY(shown.contains(editor->lblCrc32->geometry()));
+    QVERIFY(editor->lblCrc32->width() > QFontMetrics(editor->lblCrc32->font()).horizontalAdvance("DEAB7E4E"));
     QVERIFY(w->mdiArea()->viewport()->rect().contains(editor->geometry()));
     QCOMPARE(editor->vsc->height(), editor->txtBuffer->height());
   }

@@ -56,7 +56,7 @@ private slots:
         items << (item->isSeparator() ? "-" : item->text() + (item->shortcut().isEmpty() ? "" : "[" + item->shortcut().toString() + "]"));
       menus << menu->text() + ": " + items.join(", ");
     }
-    QCOMPARE(menus, (QStringList{"&File: &Load, &Save, -, E&xit", "&Buffer: &Edit, &Clear, Fill",
+    QCOMPARE(menus, (QStringList{"&File: &Load, &Save, -, E&xit", "&Buffer: &Edit, &Clear, Fill, Co&mpare with File...",
                                  "&Device: Select, Function", "&Options: Edit Auto, Settings",
                                  "&Help: Contents[F1], -, About"}));
     for (QAction* menu : w.menuBar()->actions())

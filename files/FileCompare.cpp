@@ -1,0 +1,53 @@
+#include "files/FileCompare.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "buffer/Buffer.h"
+#include "buffer/Crc32.h"
+#include "files/FileLoad.h"
+
+namespace modFunc {
+
+namespace {
+
+using Image = std::array<uint8_t, BufferSize>;
+
+// The buffer as it was, put back however the load in between ends, so that
+// the readers and all their checks can load the file where they always do.
+class BufferSnapshot {
+ public:
+  BufferSnapshot() : kept(std::make_unique<Image>(Buffer)) {}
+  ~BufferSnapshot() { Buffer = *kept; }
+  BufferSnapshot(const BufferSnapshot&) = delete;
+  BufferSnapshot& operator=(const BufferSnapshot&) = delete;
+
+  const Image& Bytes() const { return *kept; }
+
+ private:
+  std::unique_ptr<Image> kept;
+};
+
+}  // namespace
+
+FileComparison CompareFileWithBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
+                                     int64_t bufferOffset, int32_t size) {
+  FileComparison result;
+  const BufferSnapshot snapshot;
+  if ((result.Error = LoadFileIntoBuffer(fileName, format, fileOffset, bufferOffset))) return result;
+
+  // Until the snapshot goes, Buffer holds the file as it would have loaded.
+  const Image& buffer = snapshot.Bytes();
+  const Image& file = Buffer;
+  result.Size = std::clamp(size, 0, BufferSize);
+  for (int32_t a = 0; a < result.Size; ++a) {
+    if (buffer[a] == file[a]) continue;
+    if (result.DifferenceCount++ < DifferencesListed) result.FirstDifferences.push_back({a, buffer[a], file[a]});
+  }
+  result.BufferCrc32 = Crc32(buffer.data(), size_t(result.Size));
+  result.FileCrc32 = Crc32(file.data(), size_t(result.Size));
+  return result;
+}
+
+}  // namespace modFunc
