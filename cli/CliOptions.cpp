@@ -24,6 +24,23 @@ std::optional<Operation> OperationOfVerb(const QString& verb) {
 
 }  // namespace
 
+namespace {
+const std::pair<FileFormat, const char*> FormatFlags[] = {
+    {FileFormat::IntelHex, "hex"}, {FileFormat::Binary, "bin"}, {FileFormat::SRecord, "srec"}};
+}  // namespace
+
+QString FormatFlag(FileFormat format) {
+  for (const auto& [f, flag] : FormatFlags)
+    if (f == format) return flag;
+  return {};
+}
+
+std::optional<FileFormat> FormatOfFlag(const QString& flag) {
+  for (const auto& [f, name] : FormatFlags)
+    if (flag.compare(name, Qt::CaseInsensitive) == 0) return f;
+  return std::nullopt;
+}
+
 FileFormat CliOptions::FileFormat() const { return format ? *format : FormatFromName(file); }
 
 std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString* error) {
@@ -32,7 +49,7 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
   const QCommandLineOption port("port", "", "N|COMn|PATH");
   const QCommandLineOption device("device", "", "NAME|INDEX");
   const QCommandLineOption folder("folder", "", "DIR");
-  const QCommandLineOption format("format", "", "hex|bin");
+  const QCommandLineOption format("format", "", "hex|bin|srec");
   const QCommandLineOption fileOffset("file-offset", "", "HEX");
   const QCommandLineOption bufferOffset("buffer-offset", "", "HEX");
   const QCommandLineOption log("log", "", "FILE");
@@ -84,13 +101,8 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
 
   if (parser.isSet(format)) {
     if (!takesFile) return fail(QString("--format applies to a FILE, and %1 takes none").arg(o.command));
-    const QString name = parser.value(format).toLower();
-    if (name == "hex")
-      o.format = FileFormat::IntelHex;
-    else if (name == "bin")
-      o.format = FileFormat::Binary;
-    else
-      return fail(QString("--format %1: expected hex or bin").arg(parser.value(format)));
+    o.format = FormatOfFlag(parser.value(format));
+    if (!o.format) return fail(QString("--format %1: expected hex, bin or srec").arg(parser.value(format)));
   }
 
   const bool loads = o.operation && LoadsFile(*o.operation);
@@ -148,9 +160,13 @@ Options:
                         device in quorven.cfg
   --folder DIR          where quorven.cfg, quorven.dev and auto.cfg are;
                         default: the working directory. They are only read.
-  --format hex|bin      file format; default: Intel HEX for a name ending in
-                        "hex" or "HEX", else binary (a file of records loaded
-                        as binary gets a warning)
+  --format hex|bin|srec file format: Intel HEX, binary or Motorola S-records;
+                        default: from the name as the window program has it
+                        (Intel HEX for a name ending in "hex" or "HEX",
+                        S-records for .s19, .s28, .s37, .srec or .mot, else
+                        binary). A file whose content plainly is another
+                        format than its name says is refused (exit 3) unless
+                        --format is given.
   --file-offset HEX     the lowest file address loaded (as the load dialog)
   --buffer-offset HEX   added to each file address to give its buffer address
   --log FILE            append a time-stamped line per step and result

@@ -42,5 +42,9 @@ struct CliOptions {
 // error, when they do not form a command.
 std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString* error);
 
+// --format's words: hex, bin, srec.
+QString FormatFlag(modFunc::FileFormat format);
+std::optional<modFunc::FileFormat> FormatOfFlag(const QString& flag);
+
 QString HelpText();
 QString VersionText();

@@ -23,7 +23,6 @@
 #include "cli/ConsoleView.h"
 #include "cli/RunReport.h"
 #include "cli/StopSignals.h"
-#include "files/FormatSniff.h"
 #include "link/ParamTable.h"
 #include "link/Transport.h"
 #include "ops/DeviceOperations.h"
@@ -51,8 +50,6 @@ private:
   QTimer totmr;
 };
 
-QString FormatName(FileFormat format) { return format == FileFormat::IntelHex ? "Intel HEX" : "binary"; }
-
 class CommandRun {
 public:
   CommandRun(const CliOptions& options, StopSignals& stop)
@@ -70,8 +67,9 @@ private:
   std::optional<ExitCode> PrepareFile();
   std::optional<ExitCode> PrepareSerial();
 
-  // A record file loaded as raw bytes would program its text into the chip.
-  void WarnOfMismatchedFormat(FileFormat format);
+  // A file whose content plainly is another format than the one chosen would
+  // program garbage: refused when only its name chose, told when --format did.
+  std::optional<ExitCode> CheckContent(FileFormat format);
   ExitCode ListDevices();
   ExitCode DetectOnly();
   ExitCode RunChips();
@@ -206,26 +204,26 @@ std::optional<ExitCode> CommandRun::PrepareFile() {
     if (!QFileInfo(folder).isDir()) return Fail(ExitUsage, o.file + ": the folder " + folder + " does not exist");
     return std::nullopt;
   }
+  if (auto end = CheckContent(format)) return *end;
   // Into a fresh buffer, as after Buffer > Clear: no byte of an earlier image survives.
   ClearBuffer();
   if (const auto error = LoadFileIntoBuffer(o.file, format, o.fileOffset, o.bufferOffset))
     return Fail(ExitUsage, o.file + ": " + error->Message());
-  WarnOfMismatchedFormat(format);
   console.Note(QString("Loaded %1 as %2 (file offset %3H, buffer offset %4H)")
                    .arg(o.file, FormatName(format), HexPlain(o.fileOffset), HexPlain(o.bufferOffset)));
   return std::nullopt;
 }
 
-void CommandRun::WarnOfMismatchedFormat(FileFormat format) {
-  if (format != FileFormat::Binary) return;
-  // The file has loaded, so it is a regular file of a size the buffer holds.
-  QFile file(o.file);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  const ContentFormat content = FormatFromContent(file.readAll());
-  if (content == ContentFormat::IntelHex)
-    console.Error("Warning: " + o.file + " holds Intel HEX records and was loaded as binary; --format hex reads them.");
-  else if (content == ContentFormat::SRecord)
-    console.Error("Warning: " + o.file + " holds Motorola S-records and was loaded as binary.");
+std::optional<ExitCode> CommandRun::CheckContent(FileFormat format) {
+  const std::optional<FileFormat> shown = ContentMismatch(o.file, format);
+  if (!shown) return std::nullopt;
+  if (!o.format)
+    return Fail(ExitUsage, QString("%1: the content of the file is %2, but its name makes it %3; give --format %4 to"
+                                   " read its records, or --format %5 to load it as it is")
+                               .arg(o.file, FormatName(*shown), FormatName(format), FormatFlag(*shown), FormatFlag(format)));
+  console.Error(QString("Warning: the content of %1 is %2; it is loaded as %3, as --format says")
+                    .arg(o.file, FormatName(*shown), FormatName(format)));
+  return std::nullopt;
 }
 
 ExitCode CommandRun::ListDevices() {

@@ -164,19 +164,26 @@ private slots:
     QCOMPARE(o["crc32"].toString(), QString("%1").arg(crc, 8, 16, QChar('0')).toUpper());
   }
 
-  void warnsOfRecordsLoadedAsBinary() {
+  void refusesRecordsThatTheirNameCallsBinary() {
     CliRig rig(Code1);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     const QString records = rig.WriteFile("firmware.dat", ":0400000001020304F2\r\n:00000001FF\r\n");
-    const CliRig::Result asBinary = rig.Run({"program", records});
-    QCOMPARE(asBinary.exitCode, 0);
-    QVERIFY2(asBinary.err.contains("holds Intel HEX records and was loaded as binary; --format hex reads them."),
+    const CliRig::Result byName = rig.Run({"program", records});
+    QVERIFY2(byName.exitCode == 3, qPrintable(byName.Describe()));
+    QVERIFY2(byName.err.contains("firmware.dat: the content of the file is Intel Hex, but its name makes it Binary;"
+                                 " give --format hex to read its records, or --format bin to load it as it is"),
+             qPrintable(byName.Describe()));
+    QCOMPARE(rig.sim.LogLines(), QStringList());
+
+    const CliRig::Result asHex = rig.Run({"program", records, "--format", "hex"});
+    QVERIFY2(asHex.exitCode == 0 && !asHex.err.contains("Warning"), qPrintable(asHex.Describe()));
+    QCOMPARE(rig.sim.ChipImage().left(5), QByteArray::fromHex("01020304FF"));
+    const CliRig::Result asBinary = rig.Run({"program", records, "--format", "bin"});
+    QVERIFY2(asBinary.exitCode == 0, qPrintable(asBinary.Describe()));
+    QVERIFY2(asBinary.err.contains("Warning: the content of " + records.toLocal8Bit() +
+                                   " is Intel Hex; it is loaded as Binary, as --format says"),
              qPrintable(asBinary.Describe()));
     QCOMPARE(rig.sim.ChipImage().left(4), QByteArray(":040"));
-    const CliRig::Result asHex = rig.Run({"program", records, "--format", "hex"});
-    QCOMPARE(asHex.exitCode, 0);
-    QVERIFY2(!asHex.err.contains("Warning"), qPrintable(asHex.Describe()));
-    QCOMPARE(rig.sim.ChipImage().left(5), QByteArray::fromHex("01020304FF"));
   }
 
   void quietPrintsOnlyErrors() {

@@ -18,7 +18,7 @@ namespace {
 QString Summary(const CliOptions& o) {
   QStringList parts;
   if (!o.command.isEmpty()) parts << o.command;
-  if (!o.file.isEmpty()) parts << "file=" + o.file << (o.FileFormat() == FileFormat::IntelHex ? "hex" : "bin");
+  if (!o.file.isEmpty()) parts << "file=" + o.file << FormatFlag(o.FileFormat());
   if (!o.port.isEmpty()) parts << "port=" + o.port;
   if (!o.device.isEmpty()) parts << "device=" + o.device;
   if (!o.folder.isEmpty()) parts << "folder=" + o.folder;
@@ -65,7 +65,9 @@ private slots:
     QTest::newRow("format from the name: hex") << QStringList{"read", "a.hex"} << "read file=a.hex hex";
     QTest::newRow("format from the name: HEX") << QStringList{"verify", "A.HEX"} << "verify file=A.HEX hex";
     QTest::newRow("format from the name: .Hex is binary") << QStringList{"verify", "a.Hex"} << "verify file=a.Hex bin";
+    QTest::newRow("format from the name: S-records") << QStringList{"program", "a.S19"} << "program file=a.S19 srec";
     QTest::newRow("format given") << QStringList{"program", "a.dat", "--format", "hex"} << "program file=a.dat hex";
+    QTest::newRow("format given: srec") << QStringList{"program", "a.hex", "--format", "SREC"} << "program file=a.hex srec";
     QTest::newRow("every option") << QStringList{"--port", "COM3", "--device", "27c64", "--folder", "/x", "program",
                                                  "img.bin", "--file-offset", "100", "--buffer-offset", "0x8000",
                                                  "--serial", "7FF0:4:0x10:2", "--serial-be", "--serial-file", "n.txt",
@@ -83,7 +85,7 @@ private slots:
     QTest::newRow("missing FILE") << QStringList{"program"} << "!program needs a FILE";
     QTest::newRow("FILE where none is taken") << QStringList{"erase", "a.bin"} << "!erase takes no FILE";
     QTest::newRow("two FILEs") << QStringList{"read", "a.bin", "b.bin"} << "!read takes one FILE";
-    QTest::newRow("bad format") << QStringList{"read", "a.bin", "--format", "srec"} << "!expected hex or bin";
+    QTest::newRow("bad format") << QStringList{"read", "a.bin", "--format", "s19"} << "!expected hex, bin or srec";
     QTest::newRow("format without a FILE") << QStringList{"lock", "--format", "hex"} << "!--format applies to a FILE";
     QTest::newRow("offset not hex") << QStringList{"verify", "a.bin", "--file-offset", "12G"}
                                     << "!--file-offset 12G: expected a hexadecimal number";

@@ -24,6 +24,7 @@ private slots:
     QTest::addColumn<QStringList>("format");
     QTest::newRow("Intel HEX by its name") << "chip.hex" << QStringList{};
     QTest::newRow("binary by its name") << "chip.bin" << QStringList{};
+    QTest::newRow("S-records by their name") << "chip.s19" << QStringList{};
     QTest::newRow("Intel HEX given") << "chip.img" << QStringList{"--format", "hex"};
   }
   void readProgramVerify() {
