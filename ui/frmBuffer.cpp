@@ -124,6 +124,8 @@ frmBuffer::frmBuffer()
   txtBuffer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   txtBuffer->setContextMenuPolicy(Qt::CustomContextMenu);
   txtBuffer->setTabChangesFocus(true);
+  // A file dropped on the view goes on to the main window, which loads it.
+  txtBuffer->setAcceptDrops(false);
   txtBuffer->installEventFilter(this);
   txtBuffer->viewport()->installEventFilter(this);
   vsc->setSingleStep(1);

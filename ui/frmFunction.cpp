@@ -56,9 +56,11 @@ frmFunction::frmFunction(QWidget* owner)
       shpBG(new QFrame(this)),
       shpProgress(new QFrame(shpBG)),
       lblProgress(new QLabel("0%", this)),
+      lblTime(new QLabel(this)),
       cmdRun(new QPushButton("Run", this)),
       cmdClose(new QPushButton("Close", this)),
       tmrWait(new QTimer(this)),
+      tmrTime(new QTimer(this)),
       ops(*this) {
   setWindowTitle("Function");
 
@@ -90,6 +92,9 @@ frmFunction::frmFunction(QWidget* owner)
   auto* bar = new QHBoxLayout;
   bar->addWidget(shpBG);
   bar->addWidget(lblProgress);
+  // Wide enough for the usual texts, so that the window keeps its size as they change.
+  lblTime->setMinimumWidth(lblTime->fontMetrics().horizontalAdvance("00:00 elapsed, about 00:00 left"));
+  bar->addWidget(lblTime);
   bar->addStretch();
 
   auto* buttons = new QHBoxLayout;
@@ -110,6 +115,9 @@ frmFunction::frmFunction(QWidget* owner)
   connect(cmdRun, &QPushButton::clicked, this, &frmFunction::cmdRun_Click);
   connect(cmdClose, &QPushButton::clicked, this, &frmFunction::cmdClose_Click);
   connect(tmrWait, &QTimer::timeout, this, &frmFunction::tmrWait_Timer);
+  tmrTime->setInterval(500);
+  connect(tmrTime, &QTimer::timeout, this, &frmFunction::ShowRunTime);
+  clockBase.start();
   Form_Load();
   // Every entry in view, without a scroll bar.
   listFunction->setFixedHeight(listFunction->sizeHintForRow(0) * listFunction->count() +
@@ -132,6 +140,8 @@ void frmFunction::Form_Load() {
 void frmFunction::cmdRun_Click() {
   const BufferHistory::Change change;
   running = true;
+  // The focus Run leaves would land on Stop, where a second Enter would end the run.
+  if (cmdRun->hasFocus()) listFunction->setFocus();
   cmdRun->setEnabled(false);
   cmdClose->setEnabled(false);
   // The line was lost since the window opened: the unit is looked for
@@ -142,7 +152,16 @@ void frmFunction::cmdRun_Click() {
     const QList<QListWidgetItem*> selected = listFunction->selectedItems();
     const int index = selected.isEmpty() ? -1 : listFunction->row(selected.first());
     runningAuto = index == int(Operation::Auto);
+    clock.Start(clockBase.elapsed());
+    tmrTime->start();
+    // Only now: Run forgets a stop asked for before it started.
+    cmdClose->setText("Stop");
+    cmdClose->setEnabled(true);
     ops.Run(index);
+    cmdClose->setText("Close");
+    tmrTime->stop();
+    clock.Finish(clockBase.elapsed());
+    ShowRunTime();
   }
   cmdRun->setEnabled(true);
   cmdClose->setEnabled(true);
@@ -151,10 +170,18 @@ void frmFunction::cmdRun_Click() {
   BlockMainWindow(false);
 }
 
-void frmFunction::cmdClose_Click() { QDialog::reject(); }
+void frmFunction::cmdClose_Click() { reject(); }
 
 void frmFunction::reject() {
-  if (!running) QDialog::reject();
+  if (!running) {
+    QDialog::reject();
+    return;
+  }
+  // While the unit is looked for again the button is disabled and Esc does nothing.
+  if (!cmdClose->isEnabled()) return;
+  ops.RequestStop();
+  // Asked once is enough: the run ends before its next exchange.
+  cmdClose->setEnabled(false);
 }
 
 void frmFunction::closeEvent(QCloseEvent* event) {
@@ -180,7 +207,11 @@ void frmFunction::DrawProgress(int progress) {
   lblProgress->setText(QString::number(progress) + "%");
   const int width = qRound(ProgressBarWidth(progress, float(shpBG->width())));
   shpProgress->setGeometry(0, 0, width, shpBG->height());
+  clock.ProgressShown(progress, clockBase.elapsed());
+  ShowRunTime();
 }
+
+void frmFunction::ShowRunTime() { lblTime->setText(clock.Text(clockBase.elapsed())); }
 
 void frmFunction::ShowCommunicationError() {
   MsgBox(this, "Communication Error!", "Device Error", QMessageBox::Critical);

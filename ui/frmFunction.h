@@ -2,8 +2,11 @@
 #include <QDialog>
 #include <array>
 
+#include <QElapsedTimer>
+
 #include "ops/DeviceOperations.h"
 #include "ops/FunctionView.h"
+#include "ops/RunClock.h"
 
 class QFrame;
 class QGroupBox;
@@ -27,8 +30,10 @@ public:
   bool Running() const { return running; }
 
   void cmdRun_Click();
+  // Close; while an operation runs the button reads "Stop" and stops it
+  // before its next exchange.
   void cmdClose_Click();
-  // Esc: like the close box, nothing while a run is in progress.
+  // Esc: the same as the button.
   void reject() override;
 
   void ShowMsg(int line, const QString& text) override;
@@ -52,9 +57,13 @@ public:
   QFrame* shpBG;
   QFrame* shpProgress;
   QLabel* lblProgress;
+  // Elapsed time and time left during a run, the time it took after it.
+  QLabel* lblTime;
   QPushButton* cmdRun;
   QPushButton* cmdClose;
   QTimer* tmrWait;
+  // Keeps lblTime counting between two progress values.
+  QTimer* tmrTime;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -66,8 +75,11 @@ private:
   // window's menus and editor take no input, so that nothing starts a second
   // exchange or changes the buffer under the remaining steps.
   void BlockMainWindow(bool block);
+  void ShowRunTime();
 
   DeviceOperations ops;
+  RunClock clock;
+  QElapsedTimer clockBase;
   bool running = false;
   // The run is the Auto sequence, whose later steps still report here.
   bool runningAuto = false;

@@ -8,6 +8,8 @@
 #include <QSerialPort>
 #include <QStatusBar>
 #include <QTimer>
+#include <tuple>
+#include <utility>
 
 #include "app/SettingsFiles.h"
 #include "app/TextItems.h"
@@ -31,6 +33,9 @@ mdiMain::mdiMain() : area(new QMdiArea(this)), cm(new QSerialPort(this)), totmr(
   area->setBackground(QColor(128, 128, 128));
   BuildMenus();
   BuildStatusBar();
+  recent = LoadRecentFiles();
+  ShowRecentFiles();
+  setAcceptDrops(true);
   resize(900, 650);
   AttachLink(cm, totmr);
   // Short enough for the narrow first panel, even for COM16.
@@ -57,9 +62,10 @@ void mdiMain::BuildMenus() {
   };
   auto addMenu = [this](const char* caption, std::initializer_list<Item> items) {
     QMenu* menu = menuBar()->addMenu(caption);
+    QAction* separator = nullptr;
     for (const Item& item : items) {
       if (!item.handler) {
-        menu->addSeparator();
+        separator = menu->addSeparator();
         continue;
       }
       QAction* action = menu->addAction(item.caption);
@@ -70,11 +76,12 @@ void mdiMain::BuildMenus() {
         if (!RefusedWhileBusy()) (this->*handler)();
       });
     }
+    return std::pair{menu, separator};
   };
-  addMenu("&File", {{"&Load", &mdiMain::FileLoad_Click},
-                    {"&Save", &mdiMain::FileSave_Click},
-                    {"-", nullptr},
-                    {"E&xit", &mdiMain::FileExit_Click}});
+  std::tie(fileMenu, FileS1) = addMenu("&File", {{"&Load", &mdiMain::FileLoad_Click},
+                                                 {"&Save", &mdiMain::FileSave_Click},
+                                                 {"-", nullptr},
+                                                 {"E&xit", &mdiMain::FileExit_Click}});
   addMenu("&Buffer", {{"&Edit", &mdiMain::BufferEdit_Click},
                       {"&Clear", &mdiMain::BufferClear_Click},
                       {"Fill", &mdiMain::BufferFill_Click},

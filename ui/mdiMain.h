@@ -1,8 +1,12 @@
 #pragma once
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 
+#include "app/RecentFiles.h"
+
 class QLabel;
+class QMenu;
 class QMdiArea;
 class QSerialPort;
 class QTimer;
@@ -41,6 +45,14 @@ public:
   void OpenBinFile(const QString& fileName);
   void SaveHexFile(const QString& fileName);
   void SaveBinFile(const QString& fileName);
+  // File > Load from the load options on, for a file already chosen: a
+  // dropped file and a recent entry take this way too.
+  void LoadChosenFile(const QString& fileName);
+  const modFunc::RecentFiles& Recent() const { return recent; }
+  // Kept up by the file commands: after a load or a save that worked, and
+  // after a file dialog returned fileName (the next one opens in its folder).
+  void NoteRecentFile(const QString& fileName);
+  void NoteDialogFolder(const QString& fileName);
 
   // What the status bar says when a command or a close is refused because an
   // exchange with the programmer is in progress, and for how long.
@@ -54,6 +66,8 @@ public:
 
   void FileLoad_Click();
   void FileSave_Click();
+  // Entry index (0: the most recent) of the File menu's recent files.
+  void FileRecent_Click(int index);
   void FileExit_Click();
   void BufferEdit_Click();
   void BufferClear_Click();
@@ -68,12 +82,21 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  // One local file dropped on the window loads as File > Load would.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   void BuildMenus();
   void BuildStatusBar();
   // Writes the settings; false (after telling the user) when that failed.
   bool MDIForm_Unload();
+  // The recent entries of the File menu, between Save and FileS1.
+  void ShowRecentFiles();
+  void KeepRecentFiles();
+  // True when the window takes a dropped file: the link is not busy and no
+  // modal window is open.
+  bool TakesCommands() const;
   // True, after saying so in the status bar, while the link is busy.
   bool RefusedWhileBusy();
 
@@ -82,4 +105,8 @@ private:
   QTimer* totmr;
   QLabel* panels[4];
   QPointer<QWidget> bufferEditor;
+  QMenu* fileMenu = nullptr;
+  QAction* FileS1 = nullptr;
+  QList<QAction*> recentActions;
+  modFunc::RecentFiles recent;
 };

@@ -19,7 +19,8 @@ using namespace modFunc;
 
 namespace {
 
-// The file dialog (cdia); an empty name when the user cancelled it.
+// The file dialog (cdia), in the folder the last one returned a file from;
+// an empty name when the user cancelled it.
 QString ChooseFile(mdiMain* owner, QFileDialog::AcceptMode mode, const QString& title = {}) {
   QFileDialog cdia(owner, !title.isEmpty() ? title : mode == QFileDialog::AcceptOpen ? "Load File" : "Save File");
   // Qt's own dialog on every desktop, so that it behaves alike everywhere;
@@ -29,8 +30,12 @@ QString ChooseFile(mdiMain* owner, QFileDialog::AcceptMode mode, const QString& 
   cdia.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   cdia.setNameFilters({"Intel HEX (*.hex)", "Motorola S-record (*.s19 *.s28 *.s37 *.srec *.mot)", "Binary (*.bin)",
                        "All files (*)"});
+  const QString folder = owner->Recent().Folder();
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) cdia.setDirectory(folder);
   if (cdia.exec() != QDialog::Accepted || cdia.selectedFiles().isEmpty()) return {};
-  return cdia.selectedFiles().constFirst();
+  const QString fileName = cdia.selectedFiles().constFirst();
+  owner->NoteDialogFolder(fileName);
+  return fileName;
 }
 
 // The load options for fileName; false when the user cancelled them.
@@ -71,6 +76,7 @@ void LoadFile(mdiMain* window, const QString& fileName, FileFormat format) {
   SetReferenceImage();
   window->SetPanel(4, "File: " + fileName);
   window->ShowBufferEditor();
+  window->NoteRecentFile(fileName);
 }
 
 void SaveFile(mdiMain* window, const QString& fileName, FileFormat format) {
@@ -80,13 +86,18 @@ void SaveFile(mdiMain* window, const QString& fileName, FileFormat format) {
     return;
   }
   window->SetPanel(4, "File: " + fileName);
+  window->NoteRecentFile(fileName);
 }
 
 }  // namespace
 
 void mdiMain::FileLoad_Click() {
   const QString fileName = ChooseFile(this, QFileDialog::AcceptOpen);
-  if (fileName.isEmpty() || !AskLoadOptions(this, fileName)) return;
+  if (!fileName.isEmpty()) LoadChosenFile(fileName);
+}
+
+void mdiMain::LoadChosenFile(const QString& fileName) {
+  if (!AskLoadOptions(this, fileName)) return;
   if (const std::optional<FileFormat> format = ConfirmFileType(this, fileName, FileType))
     LoadFile(this, fileName, *format);
 }

@@ -1,8 +1,10 @@
 #include <QFileDialog>
 #include <QLabel>
-#include <QStatusBar>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -21,7 +23,9 @@
 #include "files/FileLoad.h"
 #include "files/FileWriters.h"
 #include "files/LoadOptions.h"
+#include "link/Busy.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/ScratchAppFolder.h"
 #include "ui/frmBuffer.h"
 #include "ui/frmCompare.h"
 #include "ui/frmFileLoad.h"
@@ -75,8 +79,11 @@ class FileCommandsTest : public QObject {
 
   std::unique_ptr<ModalAnswerer> answerer;
   std::unique_ptr<QTemporaryDir> scratch;
+  // The program's folder, where the recent-files list lives.
+  std::unique_ptr<ScratchAppFolder> appFolder;
   std::unique_ptr<mdiMain> window;
   QStringList seen;  // what the dialogs showed, in order
+  QStringList dialogFolders;  // the folder each file dialog opened in
 
   // The file dialog's answer: this path, or Cancel when it is empty.
   void AnswerFileDialog(const QString& path) {
@@ -88,6 +95,7 @@ class FileCommandsTest : public QObject {
         return;
       }
       seen << "file dialog: " + dialog->nameFilters().join(", ");
+      dialogFolders << dialog->directory().absolutePath();
       if (path.isEmpty()) {
         dialog->reject();
         return;
@@ -172,12 +180,56 @@ class FileCommandsTest : public QObject {
 
   QString Scratch(const QString& name) const { return scratch->filePath(name); }
 
+  // File > Load of path through both dialogs, as Intel HEX at buffer address 0.
+  void LoadThroughTheDialogs(const QString& path) {
+    AnswerFileDialog(path);
+    AnswerOptions("hex");
+    window->FileLoad_Click();
+  }
+
+  QMenu* FileMenu() const { return window->menuBar()->actions().constFirst()->menu(); }
+  QStringList FileMenuItems() const {
+    QStringList items;
+    // A recent entry by its number and its whole path: a long one is shortened on screen.
+    const QRegularExpression recentEntry("^&\\d ");
+    for (QAction* item : FileMenu()->actions())
+      items << (item->isSeparator()                          ? "-"
+                : recentEntry.match(item->text()).hasMatch() ? item->text().left(3) + item->toolTip()
+                                                             : item->text());
+    return items;
+  }
+  static QStringList MenuWithRecent(const QStringList& entries) {
+    QStringList items{"&Load", "&Save"};
+    if (!entries.isEmpty()) items << "-";
+    for (int i = 0; i < entries.size(); ++i) items << QString("&%1 %2").arg(i + 1).arg(entries[i]);
+    return items << "-" << "E&xit";
+  }
+  void ChooseRecent(int number) {
+    const QString prefix = QString("&%1 ").arg(number);
+    for (QAction* item : FileMenu()->actions())
+      if (item->text().startsWith(prefix)) return item->trigger();
+    QFAIL(qPrintable("no recent entry " + prefix));
+  }
+
+  // A drop on the main window of this data; true when the window took it.
+  bool Drop(const QMimeData& data) {
+    const QPoint at(window->width() / 2, window->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    if (enter.isAccepted() != drop.isAccepted()) qWarning("the drag was taken but not the drop, or the other way");
+    return enter.isAccepted() && drop.isAccepted();
+  }
+
 private slots:
   void init() {
     answerer = std::make_unique<ModalAnswerer>();
     scratch = std::make_unique<QTemporaryDir>();
+    appFolder = std::make_unique<ScratchAppFolder>();
     window = std::make_unique<mdiMain>();
     seen.clear();
+    dialogFolders.clear();
     ClearBuffer();
     Devices = {};
     Devices[1].Name = "T2048";
@@ -187,6 +239,8 @@ private slots:
   }
   void cleanup() {
     window.reset();
+    appFolder.reset();
+    AppPath.clear();
     QUORVEN_ASSERT_NO_MODAL_LEFT(*answerer);
   }
 
@@ -671,6 +725,155 @@ private slots:
     QVERIFY2(messages[0].text.startsWith(path + ":\nThe file cannot be written: "), qPrintable(messages[0].text));
     QCOMPARE(ReadFile(path), oldFile ? QByteArray("old") : QByteArray("<missing>"));
     QCOMPARE(QDir(scratch->path()).entryList(QDir::Files), oldFile ? QStringList{name} : QStringList{});
+    QCOMPARE(window->PanelText(4), QString("File:"));
+  }
+
+  void recentFilesInTheMenu() {
+    QCOMPARE(FileMenuItems(), MenuWithRecent({}));
+    const QString a = Fixtures + "/standard.hex", b = Fixtures + "/lowercase.hex", c = Scratch("chip.hex");
+    LoadThroughTheDialogs(a);
+    LoadThroughTheDialogs(b);
+    AnswerFileDialog(c);
+    AnswerOptions("hex");
+    window->FileSave_Click();
+    LoadThroughTheDialogs(a);
+    QCOMPARE(FileMenuItems(), MenuWithRecent({a, c, b}));
+
+    // A load that fails is not a file loaded.
+    LoadThroughTheDialogs(Fixtures + "/checksum_line3.hex");
+    QCOMPARE(answerer->TakeMessages().size(), 1);
+    for (const char* name : {"1.hex", "2.hex", "3.hex"}) {
+      QVERIFY(WriteFile(Scratch(name), ":00000001FF\r\n"));
+      LoadThroughTheDialogs(Scratch(name));
+    }
+    const QStringList five{Scratch("3.hex"), Scratch("2.hex"), Scratch("1.hex"), a, c};
+    QCOMPARE(FileMenuItems(), MenuWithRecent(five));
+
+    // The next run finds them again; quorven.cfg is not touched.
+    window = std::make_unique<mdiMain>();
+    QCOMPARE(FileMenuItems(), MenuWithRecent(five));
+    QCOMPARE(QDir(appFolder->Path()).entryList(QDir::Files), QStringList{"recent.cfg"});
+  }
+
+  void recentEntryLoadsAsFileLoadDoes() {
+    const QString path = Fixtures + "/standard.hex";
+    LoadThroughTheDialogs(path);
+    ClearBuffer();
+    window->SetPanel(4, "File:");
+    seen.clear();
+    AnswerOptions("hex", "8000");
+    ChooseRecent(1);
+    QCOMPARE(seen, QStringList{"options: hex"});
+    QCOMPARE(Buffer[0x8010], uint8_t(0x10));
+    QCOMPARE(window->PanelText(4), "File: " + path);
+    QVERIFY(window->BufferEditor());
+
+    // Cancelled, it loads nothing.
+    ClearBuffer();
+    AnswerOptions("cancel");
+    ChooseRecent(1);
+    QCOMPARE(Buffer[0x8010], uint8_t(0xFF));
+  }
+
+  void recentEntryWhoseFileIsGone() {
+    const QString kept = Fixtures + "/standard.hex", gone = Scratch("gone.hex");
+    QVERIFY(WriteFile(gone, ":00000001FF\r\n"));
+    LoadThroughTheDialogs(kept);
+    LoadThroughTheDialogs(gone);
+    QVERIFY(QFile::remove(gone));
+    window->SetPanel(4, "File:");
+    ChooseRecent(1);
+    const auto messages = answerer->TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].title, QString("File Load Error"));
+    QCOMPARE(messages[0].icon, QMessageBox::Critical);
+    QVERIFY2(messages[0].text.startsWith(gone + ":\n") && messages[0].text.contains("no longer there"),
+             qPrintable(messages[0].text));
+    QCOMPARE(FileMenuItems(), MenuWithRecent({kept}));
+    QCOMPARE(window->PanelText(4), QString("File:"));
+    window = std::make_unique<mdiMain>();
+    QCOMPARE(FileMenuItems(), MenuWithRecent({kept}));
+  }
+
+  void fileDialogsOpenInTheFolderLastUsed() {
+    LoadThroughTheDialogs(Fixtures + "/standard.hex");
+    AnswerFileDialog(QString());
+    window->FileSave_Click();
+    AnswerFileDialog(Scratch("out.bin"));
+    AnswerOptions("binary");
+    window->FileSave_Click();
+    window = std::make_unique<mdiMain>();
+    AnswerFileDialog(QString());
+    window->FileLoad_Click();
+    const QString fixtures = QFileInfo(Fixtures).absoluteFilePath(), saved = QFileInfo(scratch->path()).absoluteFilePath();
+    QCOMPARE(dialogFolders.mid(1), (QStringList{fixtures, fixtures, saved}));
+  }
+
+  void droppedFile_data() {
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<bool>("taken");
+    const QUrl hex = QUrl::fromLocalFile(Fixtures + "/standard.hex");
+    QTest::newRow("a HEX file") << QList<QUrl>{hex} << true;
+    QTest::newRow("two files") << QList<QUrl>{hex, QUrl::fromLocalFile(Fixtures + "/lowercase.hex")} << false;
+    QTest::newRow("a folder") << QList<QUrl>{QUrl::fromLocalFile(Fixtures)} << false;
+    QTest::newRow("not a local file") << QList<QUrl>{QUrl("https://example.com/standard.hex")} << false;
+    QTest::newRow("a file that is not there") << QList<QUrl>{QUrl::fromLocalFile(Fixtures + "/none.hex")} << false;
+    QTest::newRow("no file at all") << QList<QUrl>{} << false;
+  }
+  void droppedFile() {
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(bool, taken);
+    QMimeData data;
+    data.setText("standard.hex");
+    if (!urls.isEmpty()) data.setUrls(urls);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    if (taken) AnswerOptions("hex", "8000");
+    QCOMPARE(Drop(data), taken);
+    if (!taken) {
+      QTest::qWait(50);
+      QCOMPARE(Buffer[0x8010], uint8_t(0xFF));
+      QCOMPARE(window->PanelText(4), QString("File:"));
+      return;
+    }
+    const QString path = Fixtures + "/standard.hex";
+    QTRY_COMPARE(window->PanelText(4), "File: " + path);
+    QCOMPARE(seen, QStringList{"options: hex"});
+    QCOMPARE(Buffer[0x8010], uint8_t(0x10));
+    QCOMPARE(FileMenuItems(), MenuWithRecent({path}));
+  }
+
+  void dropWhileAModalWindowIsOpen() {
+    const QString path = Fixtures + "/standard.hex";
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    bool taken = true;
+    answerer->WhenModal([&](QWidget* modal) {
+      taken = Drop(data);
+      modal->close();
+    });
+    window->HelpAbout_Click();
+    QTest::qWait(50);
+    QVERIFY(!taken);
+    QCOMPARE(window->PanelText(4), QString("File:"));
+  }
+
+  // As behind a function window that a Read has closed while Auto goes on.
+  void noDropNorRecentEntryWhileTheLinkIsBusy() {
+    const QString path = Fixtures + "/standard.hex";
+    LoadThroughTheDialogs(path);
+    ClearBuffer();
+    window->SetPanel(4, "File:");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    {
+      const BusyScope busy;
+      QVERIFY(!Drop(data));
+      ChooseRecent(1);
+      QTest::qWait(50);
+      QCOMPARE(window->statusBar()->currentMessage(), QString(mdiMain::BusyMessage));
+    }
+    QCOMPARE(Buffer[0x10], uint8_t(0xFF));
     QCOMPARE(window->PanelText(4), QString("File:"));
   }
 };

@@ -23,6 +23,7 @@ public:
   void DrawProgress(int progress) override {
     ProgressShown << progress;
     frmFunction::DrawProgress(progress);
+    TimesShown << lblTime->text();
   }
   void ShowMsg(int line, const QString& text) override {
     if (!text.isEmpty()) MsgsShown << QString("%1:%2").arg(line).arg(text);
@@ -32,6 +33,8 @@ public:
   QStringList Lines() const;
 
   QList<int> ProgressShown;
+  // lblTime as each progress value was drawn.
+  QStringList TimesShown;
   QStringList MsgsShown;
 };
 

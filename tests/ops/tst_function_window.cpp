@@ -132,6 +132,35 @@ private slots:
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }
 
+  void timeBesideTheBar() {
+    FunctionRig rig({"27C128", "", "", 1, 16384, 0, 0, 0});
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    Buffer.fill(0xFF);
+    QCOMPARE(rig.window->lblTime->text(), QString());
+    rig.Run(4);
+    QCOMPARE(rig.window->Lines().first(), QString("Verifying ...   OK!"));
+    const QStringList& times = rig.window->TimesShown;
+    const QList<int>& progress = rig.window->ProgressShown;
+    QCOMPARE(times.size(), progress.size());
+    const QRegularExpression elapsed("^\\d+:\\d\\d elapsed$");
+    const QRegularExpression estimate("^\\d+:\\d\\d elapsed, about \\d+:\\d\\d left$");
+    for (int i = 0; i < times.size(); ++i) {
+      const bool between = progress[i] > 0 && progress[i] < 100;
+      QVERIFY2((between ? estimate : elapsed).match(times[i]).hasMatch(),
+               qPrintable(QString("at %1%: \"%2\"").arg(progress[i]).arg(times[i])));
+    }
+    const QString took = rig.window->lblTime->text();
+    QVERIFY2(QRegularExpression("^Took \\d+:\\d\\d$").match(took).hasMatch(), qPrintable(took));
+    QTest::qWait(1100);
+    QCOMPARE(rig.window->lblTime->text(), took);
+
+    rig.window->TimesShown.clear();
+    rig.Run(4);
+    QVERIFY(rig.window->TimesShown.first().endsWith(" elapsed"));
+    QVERIFY(rig.window->lblTime->text().startsWith("Took "));
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+
   // Without a chip to drive nothing goes out, and the box says what to do.
   void refusesWithNoDeviceSelected_data() {
     QTest::addColumn<int>("selected");
@@ -167,22 +196,23 @@ private slots:
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }
 
-  void closeBoxAndEscDoNothingDuringARun() {
+  // Close and Esc stop a run instead (tst_stop); the close box does nothing.
+  void closeBoxDoesNothingDuringARun() {
     FunctionRig rig({"27C64", "", "", 1, 8192, 0, 0, 0});
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    bool triedMidRun = false, buttonsDisabled = false, visibleAfterTries = false;
+    bool triedMidRun = false, buttons = false, visibleAfterTry = false;
     QTimer::singleShot(300, rig.window.get(), [&] {
       triedMidRun = rig.window->Running();
-      buttonsDisabled = !rig.window->cmdRun->isEnabled() && !rig.window->cmdClose->isEnabled();
+      buttons = !rig.window->cmdRun->isEnabled() && rig.window->cmdClose->isEnabled() &&
+                rig.window->cmdClose->text() == "Stop";
       rig.window->close();
-      QTest::keyClick(rig.window.get(), Qt::Key_Escape);
-      rig.window->cmdClose->click();
-      visibleAfterTries = rig.window->isVisible();
+      visibleAfterTry = rig.window->isVisible();
     });
     rig.Run(1);
-    QVERIFY(triedMidRun && buttonsDisabled);
-    QVERIFY(visibleAfterTries);
+    QVERIFY(triedMidRun && buttons);
+    QVERIFY(visibleAfterTry);
     QCOMPARE(rig.Frames().size(), 6);
+    QCOMPARE(rig.window->cmdClose->text(), QString("Close"));
     QTest::keyClick(rig.window.get(), Qt::Key_Escape);
     QVERIFY2(!rig.window->isVisible(), "Esc closes the window once the run is over");
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);

@@ -61,6 +61,10 @@ int CountOf(const QList<QByteArray>& frames, char letter) {
                            [letter](const QByteArray& f) { return f.size() > 4 && f[4] == letter; }));
 }
 
+// How the stop is asked for: by the operations' own call, or as a user
+// does, with the window's Stop button (Close otherwise) or Esc.
+enum class StopBy { Call, Button, Esc };
+
 struct StopCase {
   int index = 0;
   QString delay;  // the sim's --delay, so that the run lasts long enough to stop it
@@ -72,6 +76,7 @@ struct StopCase {
   int line = 0;
   QString text;
   Operation operation = Operation::Read;
+  StopBy by = StopBy::Call;
 };
 
 }  // namespace
@@ -98,6 +103,12 @@ private slots:
     // Between two steps no session is open: the next step does not start.
     QTest::newRow("Auto, between two steps")
         << StopCase{6, "R:0", {2, 4}, 0, "OK!", 1, "   Stopped.", Operation::Verify};
+    QTest::newRow("Read, Stop button")
+        << StopCase{0, "R:20", {}, 4, {}, 0, "Reading ...   Stopped.", Operation::Read, StopBy::Button};
+    QTest::newRow("Program, Stop button")
+        << StopCase{3, "W:20", {}, 4, {}, 0, "Programming ...   Stopped.", Operation::Program, StopBy::Button};
+    QTest::newRow("Verify, Esc")
+        << StopCase{4, "R:20", {}, 4, {}, 0, "Verifying ...   Stopped.", Operation::Verify, StopBy::Esc};
   }
   void stopsBetweenTwoExchanges() {
     QFETCH(StopCase, c);
@@ -115,6 +126,7 @@ private slots:
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
 
     bool asked = false, busyWhenAsked = false;
+    QString buttonWhenAsked;
     QTimer probe;
     connect(&probe, &QTimer::timeout, [&] {
       const bool due = c.afterLine0.isEmpty() ? rig.window->ProgressShown.size() >= c.afterProgress
@@ -122,13 +134,27 @@ private slots:
       if (asked || !due) return;
       asked = true;
       busyWhenAsked = LinkBusy();
-      rig.window->Ops().RequestStop();
+      QPushButton* button = rig.window->cmdClose;
+      buttonWhenAsked = button->text() + (button->isEnabled() ? "" : " (disabled)") +
+                        (rig.window->cmdRun->isEnabled() ? ", Run enabled" : "");
+      switch (c.by) {
+        case StopBy::Call:
+          rig.window->Ops().RequestStop();
+          break;
+        case StopBy::Button:
+          button->click();
+          break;
+        case StopBy::Esc:
+          QTest::keyClick(rig.window.get(), Qt::Key_Escape);
+          break;
+      }
     });
     probe.start(5);
     rig.Run(c.index);
     probe.stop();
 
     QVERIFY(asked && busyWhenAsked);
+    QCOMPARE(buttonWhenAsked, QString("Stop"));
     QVERIFY(!LinkBusy());
     const QList<QByteArray> frames = rig.Frames();
     for (const QByteArray& frame : frames) {
@@ -151,6 +177,7 @@ private slots:
     QCOMPARE(rig.window->Ops().Outcome().result, OperationOutcome::Stopped);
     QCOMPARE(rig.window->Ops().Outcome().operation, c.operation);
     QVERIFY(rig.window->isVisible() && rig.window->cmdRun->isEnabled() && rig.window->cmdClose->isEnabled());
+    QCOMPARE(rig.window->cmdClose->text(), QString("Close"));
 
     // The reply to every block asked for was taken whole.
     const int blocksRead = CountOf(frames, 'R');
@@ -168,6 +195,10 @@ private slots:
       QCOMPARE(rig.sim.ChipImage().mid(written), QByteArray(ChipBytes - written, char(0xFF)));
     }
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+
+    // Once the run is over the button closes the window again.
+    QTest::keyClick(rig.window.get(), Qt::Key_Escape);
+    QVERIFY(!rig.window->isVisible());
   }
 
   // A stop asked for before Run, or by the run before, does not stop the next one.

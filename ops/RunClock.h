@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+
+// How long a run of the function window has taken and, from the progress
+// values the operations have shown, about how long the operation in
+// progress still needs. The caller reads the clock and passes the time in
+// milliseconds, so that the arithmetic can be tried with made-up times.
+class RunClock {
+public:
+  void Start(int64_t now);
+  // A progress value (0 to 100) the operations have just shown.
+  void ProgressShown(int progress, int64_t now);
+  void Finish(int64_t now);
+
+  bool Running() const { return state == State::Running; }
+  // Milliseconds the operation in progress still needs; -1 while no
+  // estimate can be made (no progress yet, or already at 100).
+  int64_t TimeLeft(int64_t now) const;
+  // "0:12 elapsed, about 0:40 left" (or "0:12 elapsed" without an estimate)
+  // during a run, "Took 0:52" after it, empty before the first run.
+  QString Text(int64_t now) const;
+
+  // m:ss, or h:mm:ss from an hour on.
+  static QString ClockText(int64_t ms);
+
+private:
+  enum class State { Idle, Running, Finished };
+
+  State state = State::Idle;
+  int64_t started = 0;
+  int64_t finished = 0;
+  // Where the progress of the operation in progress started from, and when.
+  int sweepProgress = 0;
+  int64_t sweepStarted = 0;
+  int progress = 0;
+  int64_t progressAt = 0;
+};

@@ -1,0 +1,88 @@
+#include <QtTest/QtTest>
+
+#include "ops/RunClock.h"
+
+// The time beside the progress bar, worked out from made-up clock readings:
+// a run starts at 0 ms, the progress values come at the given times.
+class RunClockTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void text_data() {
+    QTest::addColumn<QList<int>>("progress");
+    QTest::addColumn<QList<qint64>>("at");
+    QTest::addColumn<qint64>("finishAt");  // -1: still running
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("just started") << QList<int>{0} << QList<qint64>{0} << qint64(-1) << qint64(0)
+                                  << "0:00 elapsed";
+    QTest::newRow("no progress yet") << QList<int>{0, 0} << QList<qint64>{0, 3000} << qint64(-1) << qint64(4999)
+                                     << "0:04 elapsed";
+    QTest::newRow("a quarter in ten seconds") << QList<int>{0, 25} << QList<qint64>{0, 10000} << qint64(-1)
+                                              << qint64(10000) << "0:10 elapsed, about 0:30 left";
+    QTest::newRow("counts down between values") << QList<int>{0, 25} << QList<qint64>{0, 10000} << qint64(-1)
+                                                << qint64(15000) << "0:15 elapsed, about 0:25 left";
+    QTest::newRow("late: nothing left, not less") << QList<int>{0, 25} << QList<qint64>{0, 10000} << qint64(-1)
+                                                  << qint64(50000) << "0:50 elapsed, about 0:00 left";
+    QTest::newRow("part of a second rounds up") << QList<int>{0, 80} << QList<qint64>{0, 6000} << qint64(-1)
+                                                << qint64(6000) << "0:06 elapsed, about 0:02 left";
+    QTest::newRow("at 100 only the session end is left") << QList<int>{0, 50, 100} << QList<qint64>{0, 5000, 9000}
+                                                         << qint64(-1) << qint64(9400) << "0:09 elapsed";
+    QTest::newRow("the next Auto step starts afresh")
+        << QList<int>{0, 100, 0, 50} << QList<qint64>{0, 60000, 62000, 64000} << qint64(-1) << qint64(64000)
+        << "1:04 elapsed, about 0:02 left";
+    QTest::newRow("a step that starts above 0") << QList<int>{0, 100, 33, 66} << QList<qint64>{0, 1000, 2000, 3000}
+                                                << qint64(-1) << qint64(3000) << "0:03 elapsed, about 0:02 left";
+    QTest::newRow("after the run") << QList<int>{0, 50} << QList<qint64>{0, 5000} << qint64(52400) << qint64(90000)
+                                   << "Took 0:52";
+  }
+  void text() {
+    QFETCH(QList<int>, progress);
+    QFETCH(QList<qint64>, at);
+    QFETCH(qint64, finishAt);
+    QFETCH(qint64, now);
+    QFETCH(QString, text);
+    RunClock clock;
+    QCOMPARE(clock.Text(0), QString());
+    clock.Start(0);
+    for (int i = 0; i < progress.size(); ++i) clock.ProgressShown(progress[i], at[i]);
+    if (finishAt >= 0) {
+      clock.Finish(finishAt);
+      // Progress after the end changes nothing.
+      clock.ProgressShown(10, finishAt + 1);
+    }
+    QCOMPARE(clock.Running(), finishAt < 0);
+    QCOMPARE(clock.Text(now), text);
+  }
+
+  void startsAgain() {
+    RunClock clock;
+    clock.Start(0);
+    clock.ProgressShown(100, 1000);
+    clock.Finish(2000);
+    clock.Start(10000);
+    QCOMPARE(clock.Text(10000), QString("0:00 elapsed"));
+    clock.ProgressShown(10, 11000);
+    QCOMPARE(clock.TimeLeft(11000), qint64(9000));
+  }
+
+  void clockText_data() {
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << qint64(0) << "0:00";
+    QTest::newRow("just under a minute") << qint64(59999) << "0:59";
+    QTest::newRow("a minute") << qint64(60000) << "1:00";
+    QTest::newRow("just under an hour") << qint64(3599000) << "59:59";
+    QTest::newRow("an hour") << qint64(3600000) << "1:00:00";
+    QTest::newRow("1:02:05") << qint64(3725000) << "1:02:05";
+    QTest::newRow("negative") << qint64(-5000) << "0:00";
+  }
+  void clockText() {
+    QFETCH(qint64, ms);
+    QFETCH(QString, text);
+    QCOMPARE(RunClock::ClockText(ms), text);
+  }
+};
+
+QTEST_GUILESS_MAIN(RunClockTest)
+#include "tst_run_clock.moc"
