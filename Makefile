@@ -12,7 +12,7 @@ build: configure
 	@cmake --build build -j"$$(nproc)"
 
 run: configure
-	@cmake --build build -j"$$(nproc)" --target quorven quorven-sim
+	@cmake --build build -j"$$(nproc)" --target quorven quorven-sim quorven-cli
 	@./scripts/run.sh
 
 test: deps

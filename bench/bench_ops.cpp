@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/modFunc.h"
+#include "bench/OpsTiming.h"
 #include "buffer/Buffer.h"
 #include "link/ParamTable.h"
 #include "link/Transport.h"
@@ -19,10 +20,6 @@
 using namespace modFunc;
 
 namespace {
-
-constexpr int Baud = 57600;
-constexpr int ChipBytes = 65536;
-constexpr int Blocks = ChipBytes / 256;
 
 // Only the pause timer; a failure is printed.
 class BenchView : public FunctionView {
@@ -51,42 +48,14 @@ private:
   QTimer tmrWait;
 };
 
-struct Measured {
-  const char* name;
-  int index;
-  long long wireBytes;  // frames and replies, both directions
-  int pausesMs;
-  const char* success;
-};
-
-// Opening 'V' and 'S' (or 'T') with their one-byte replies, and EndSession.
-constexpr long long ReadOpening = (8 + 1) + (10 + 1);
-constexpr long long ProgramOpening = (8 + 1) + (12 + 1);
-constexpr long long Closing = (8 + 1) + (6 + 1);
-
-const Measured Measurements[] = {
-    {"Read", 0, ReadOpening + Blocks * (10 + 260) + Closing, 200 + 200 + 500, "Reading ...   OK!"},
-    {"Program", 3, ProgramOpening + Blocks * ((261 + 1) + (12 + 1)) + Closing, 500 + 200 + 500,
-     "Programming ...   OK!"},
-    {"Verify", 4, ReadOpening + Blocks * (10 + 260) + Closing, 200 + 200 + 500, "Verifying ...   OK!"},
-};
-
-// The unit without a chip dump: writing one after every 'W' would be the
-// unit's time, not the program's.
-QString StartUnit(QProcess& unit) {
-  unit.start(QUORVEN_SIM_PATH, {"--baud", QString::number(Baud), "--size", QString::number(ChipBytes)});
-  if (!unit.waitForStarted(5000)) return {};
-  while (!unit.canReadLine() && unit.waitForReadyRead(5000)) {
-  }
-  return QString::fromLocal8Bit(unit.readLine()).trimmed();
-}
+const OpsTiming::Timing Measurements[] = {OpsTiming::Read, OpsTiming::Program, OpsTiming::Verify};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QProcess unit;
-  const QString device = StartUnit(unit);
+  const QString device = OpsTiming::StartPacedUnit(unit);
   if (device.isEmpty()) {
     std::fprintf(stderr, "the simulated unit did not start: %s\n", unit.readAllStandardError().constData());
     return 1;
@@ -102,26 +71,26 @@ int main(int argc, char** argv) {
   }
   Connected = true;
   InitParamTable();
-  Devices[1] = {"27C512", "", "", 1, ChipBytes, 0, 0, 0};
+  Devices[1] = {"27C512", "", "", 1, OpsTiming::ChipBytes, 0, 0, 0};
   SelectedDevice = 1;
 
   BenchView view;
   DeviceOperations ops(view);
   view.ops = &ops;
   int status = 0;
-  for (const Measured& op : Measurements) {
+  for (const OpsTiming::Timing& op : Measurements) {
     if (op.index == 3)
-      for (int a = 0; a < ChipBytes; ++a) Buffer[a] = uint8_t(a * 7 + a / 256);
+      for (int a = 0; a < OpsTiming::ChipBytes; ++a) Buffer[a] = OpsTiming::ImageByte(a);
     QElapsedTimer clock;
     clock.start();
     ops.Run(op.index);
     const double seconds = clock.nsecsElapsed() / 1e9;
-    const double wire = op.wireBytes * 10.0 / Baud;
+    const double wire = op.wireBytes * 10.0 / OpsTiming::Baud;
     const double pauses = op.pausesMs / 1000.0;
     const bool ok = !view.failed && ops.MsgText(0) == op.success;
     const QByteArray verdict = ok ? QByteArray() : "  FAILED: " + ops.MsgText(0).toLatin1();
-    std::printf("%-8s %d bytes: %.3f s; wire %.3f s + pauses %.3f s; ratio %.3f%s\n", op.name, ChipBytes, seconds,
-                wire, pauses, seconds / (wire + pauses), verdict.constData());
+    std::printf("%-8s %d bytes: %.3f s; wire %.3f s + pauses %.3f s; ratio %.3f%s\n", op.name,
+                OpsTiming::ChipBytes, seconds, wire, pauses, seconds / op.Seconds(), verdict.constData());
     if (!ok) status = 1;
   }
   cm.close();

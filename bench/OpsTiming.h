@@ -1,0 +1,58 @@
+#pragma once
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+// What Read, Program and Verify of a 65,536-byte chip must cost on a
+// 57600-baud line: the wire time of every frame and reply plus the pauses
+// the operation is told to make. A benchmark divides its measured time by
+// this; 1.00 means the program adds nothing of its own.
+namespace OpsTiming {
+
+constexpr int Baud = 57600;
+constexpr int ChipBytes = 65536;
+constexpr int Blocks = ChipBytes / 256;
+
+// Opening 'V' and 'S' (or 'T') with their one-byte replies, and EndSession.
+constexpr long long ReadOpening = (8 + 1) + (10 + 1);
+constexpr long long ProgramOpening = (8 + 1) + (12 + 1);
+constexpr long long Closing = (8 + 1) + (6 + 1);
+
+struct Timing {
+  const char* name;
+  // The function window's list index.
+  int index;
+  // Frames and replies, both directions.
+  long long wireBytes;
+  int pausesMs;
+  const char* success;
+
+  double Seconds() const { return wireBytes * 10.0 / Baud + pausesMs / 1000.0; }
+};
+
+constexpr Timing Read{"Read", 0, ReadOpening + Blocks * (10 + 260) + Closing, 200 + 200 + 500, "Reading ...   OK!"};
+constexpr Timing Program{"Program", 3, ProgramOpening + Blocks * ((261 + 1) + (12 + 1)) + Closing, 500 + 200 + 500,
+                         "Programming ...   OK!"};
+constexpr Timing Verify{"Verify", 4, ReadOpening + Blocks * (10 + 260) + Closing, 200 + 200 + 500,
+                        "Verifying ...   OK!"};
+
+// The image Program writes: every address tells itself apart from its neighbours.
+inline uint8_t ImageByte(int address) { return uint8_t(address * 7 + address / 256); }
+
+// Detection: the identify frame and its reply, inside its fixed 100 ms wait.
+constexpr Timing Detection{"Detection", -1, 5 + 12, 100, ""};
+
+// Starts the unit paced at Baud for a chip of ChipBytes, without a chip dump
+// (writing one after every 'W' would be the unit's time, not the program's);
+// its device path, or an empty text when it did not start.
+inline QString StartPacedUnit(QProcess& unit, const QStringList& options = {}) {
+  unit.start(QUORVEN_SIM_PATH,
+             QStringList{"--baud", QString::number(Baud), "--size", QString::number(ChipBytes)} + options);
+  if (!unit.waitForStarted(5000)) return {};
+  while (!unit.canReadLine() && unit.waitForReadyRead(5000)) {
+  }
+  return QString::fromLocal8Bit(unit.readLine()).trimmed();
+}
+
+}  // namespace OpsTiming

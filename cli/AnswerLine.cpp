@@ -1,0 +1,45 @@
+#include "cli/AnswerLine.h"
+
+#include <QByteArray>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <unistd.h>
+
+#include "cli/StopSignals.h"
+#include "link/WaitLoop.h"
+
+namespace {
+// Typed ahead: lines after the one asked for wait here for the next prompt.
+QByteArray typedAhead;
+bool inputEnded = false;
+}  // namespace
+
+std::optional<QString> ReadAnswerLine(const StopSignals& stop) {
+  const auto lineEnd = [] { return typedAhead.indexOf('\n'); };
+  if (lineEnd() < 0 && !inputEnded && !stop.Interrupted()) {
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&input] {
+      char bytes[256];
+      const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+      if (n > 0) {
+        typedAhead.append(bytes, n);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        inputEnded = true;
+        input.setEnabled(false);
+      }
+    });
+    modFunc::WaitUntil([&] { return lineEnd() >= 0 || inputEnded || stop.Interrupted(); });
+  }
+  if (stop.Interrupted()) return std::nullopt;
+  const qsizetype end = lineEnd();
+  if (end < 0) {
+    // The last line may lack its line end.
+    if (typedAhead.isEmpty()) return std::nullopt;
+    const QString last = QString::fromLocal8Bit(typedAhead);
+    typedAhead.clear();
+    return last;
+  }
+  const QString line = QString::fromLocal8Bit(typedAhead.left(end));
+  typedAhead.remove(0, end + 1);
+  return line;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "link/Detection.h"
+
+// Which port the programmer is looked for on: a COM number, mapped to a
+// device as the window program maps it, or a device path given directly.
+struct PortChoice {
+  int16_t comPort = 0;
+  QString path;
+
+  // "COM3" or the path, as messages name the port.
+  QString Name() const;
+  modFunc::Detection Detect() const;
+  // The not-found or cannot-open message for a detection on this port.
+  QString FailureMessage(const modFunc::Detection& detection) const;
+};
+
+// "3", "COM3" (any case) or a path; nothing, with the reason, for a COM
+// number outside 1 to 16 or an empty text.
+std::optional<PortChoice> ParsePortChoice(const QString& text, QString* error);
+
+// The catalogue index of the record named text (case-insensitive), or else
+// of the record with that index; nothing, with the reason, when neither is
+// in the catalogue.
+std::optional<int16_t> FindDevice(const QString& text, QString* error);

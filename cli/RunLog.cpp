@@ -1,0 +1,18 @@
+#include "cli/RunLog.h"
+
+QString RunLog::Open(const QString& path) {
+  file.setFileName(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return {};
+  return path + ": the log cannot be written: " + file.errorString();
+}
+
+QString RunLog::Stamped(const QDateTime& when, const QString& text) {
+  return when.toString("yyyy-MM-dd HH:mm:ss.zzz") + "  " + text;
+}
+
+void RunLog::Line(const QString& text) {
+  if (!file.isOpen()) return;
+  // A message of several lines stays one entry.
+  file.write((Stamped(QDateTime::currentDateTime(), QString(text).replace('\n', " / ")) + "\n").toUtf8());
+  file.flush();
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+// --log FILE: one time-stamped line per step and result, appended, so that
+// one file keeps the history of a programming station.
+class RunLog {
+public:
+  // Empty when the log is open; otherwise why it cannot be.
+  QString Open(const QString& path);
+  bool IsOpen() const { return file.isOpen(); }
+  // Written and flushed at once: a run that is killed keeps its lines.
+  void Line(const QString& text);
+
+  static QString Stamped(const QDateTime& when, const QString& text);
+
+private:
+  QFile file;
+};

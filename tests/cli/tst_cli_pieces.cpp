@@ -1,0 +1,357 @@
+#include <QtTest/QtTest>
+#include <cstdio>
+
+#include "app/modFunc.h"
+#include "buffer/Buffer.h"
+#include "cli/CliOptions.h"
+#include "cli/CliTarget.h"
+#include "cli/ExitCodes.h"
+#include "cli/ProgressMeter.h"
+#include "cli/RunReport.h"
+#include "cli/SerialNumber.h"
+
+using namespace modFunc;
+
+namespace {
+
+// What a parse gave, in one line that a table row can state.
+QString Summary(const CliOptions& o) {
+  QStringList parts;
+  if (!o.command.isEmpty()) parts << o.command;
+  if (!o.file.isEmpty()) parts << "file=" + o.file << FormatFlag(o.FileFormat());
+  if (!o.port.isEmpty()) parts << "port=" + o.port;
+  if (!o.device.isEmpty()) parts << "device=" + o.device;
+  if (!o.folder.isEmpty()) parts << "folder=" + o.folder;
+  if (o.fileOffset || o.bufferOffset) parts << QString("offsets=%1,%2").arg(o.fileOffset).arg(o.bufferOffset);
+  if (o.serial)
+    parts << QString("serial=%1:%2:%3:%4:%5")
+                 .arg(o.serial->address, 0, 16)
+                 .arg(o.serial->width)
+                 .arg(o.serial->start)
+                 .arg(o.serial->step)
+                 .arg(o.serial->bigEndian ? "be" : "le");
+  if (!o.serialFile.isEmpty()) parts << "serial-file=" + o.serialFile;
+  if (o.repeat) parts << "repeat";
+  if (o.json) parts << "json";
+  if (o.quiet) parts << "quiet";
+  if (!o.logPath.isEmpty()) parts << "log=" + o.logPath;
+  if (o.help) parts << "help";
+  if (o.version) parts << "version";
+  return parts.join(' ');
+}
+
+QString ReadBack(FILE* file) {
+  std::rewind(file);
+  QByteArray text;
+  char chunk[512];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, qsizetype(n));
+  return QString::fromLocal8Bit(text);
+}
+
+}  // namespace
+
+// The command line's own pieces, without a unit: what the arguments mean,
+// the serial-number arithmetic, the progress text, the JSON and the exit codes.
+class CliPiecesTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void parsesCommandLines_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("summary");  // or, starting with "!", part of the error
+    QTest::newRow("detect") << QStringList{"detect"} << "detect";
+    QTest::newRow("devices") << QStringList{"devices"} << "devices";
+    QTest::newRow("format from the name: hex") << QStringList{"read", "a.hex"} << "read file=a.hex hex";
+    QTest::newRow("format from the name: HEX") << QStringList{"verify", "A.HEX"} << "verify file=A.HEX hex";
+    QTest::newRow("format from the name: .Hex is binary") << QStringList{"verify", "a.Hex"} << "verify file=a.Hex bin";
+    QTest::newRow("format from the name: S-records") << QStringList{"program", "a.S19"} << "program file=a.S19 srec";
+    QTest::newRow("format given") << QStringList{"program", "a.dat", "--format", "hex"} << "program file=a.dat hex";
+    QTest::newRow("format given: srec") << QStringList{"program", "a.hex", "--format", "SREC"} << "program file=a.hex srec";
+    QTest::newRow("every option") << QStringList{"--port", "COM3", "--device", "27c64", "--folder", "/x", "program",
+                                                 "img.bin", "--file-offset", "100", "--buffer-offset", "0x8000",
+                                                 "--serial", "7FF0:4:0x10:2", "--serial-be", "--serial-file", "n.txt",
+                                                 "--repeat", "--json", "--quiet", "--log", "l.txt"}
+                                  << "program file=img.bin bin port=COM3 device=27c64 folder=/x offsets=256,32768 "
+                                     "serial=7ff0:4:16:2:be serial-file=n.txt repeat json quiet log=l.txt";
+    QTest::newRow("serial defaults") << QStringList{"auto", "a.hex", "--serial", "10:2"}
+                                     << "auto file=a.hex hex serial=10:2:1:1:le";
+    QTest::newRow("option=value") << QStringList{"--port=/dev/ttyACM0", "erase"} << "erase port=/dev/ttyACM0";
+    QTest::newRow("help wins") << QStringList{"frob", "--help"} << "help";
+    QTest::newRow("version") << QStringList{"--version"} << "version";
+    QTest::newRow("no command") << QStringList{} << "!no command";
+    QTest::newRow("unknown command") << QStringList{"burn"} << "!\"burn\" is not a command";
+    QTest::newRow("unknown option") << QStringList{"erase", "--fast"} << "!fast";
+    QTest::newRow("missing FILE") << QStringList{"program"} << "!program needs a FILE";
+    QTest::newRow("FILE where none is taken") << QStringList{"erase", "a.bin"} << "!erase takes no FILE";
+    QTest::newRow("two FILEs") << QStringList{"read", "a.bin", "b.bin"} << "!read takes one FILE";
+    QTest::newRow("bad format") << QStringList{"read", "a.bin", "--format", "s19"} << "!expected hex, bin or srec";
+    QTest::newRow("format without a FILE") << QStringList{"lock", "--format", "hex"} << "!--format applies to a FILE";
+    QTest::newRow("offset not hex") << QStringList{"verify", "a.bin", "--file-offset", "12G"}
+                                    << "!--file-offset 12G: expected a hexadecimal number";
+    QTest::newRow("offset over 8 digits") << QStringList{"verify", "a.bin", "--buffer-offset", "100000000"}
+                                          << "!at most 8 digits";
+    QTest::newRow("offsets do not apply to read") << QStringList{"read", "a.bin", "--buffer-offset", "10"}
+                                                  << "!applies to loading a FILE";
+    QTest::newRow("serial for verify") << QStringList{"verify", "a.bin", "--serial", "0:1"}
+                                       << "!--serial applies to program and auto";
+    QTest::newRow("serial-be alone") << QStringList{"program", "a.bin", "--serial-be"} << "!--serial-be needs --serial";
+    QTest::newRow("serial-file alone") << QStringList{"program", "a.bin", "--serial-file", "n"}
+                                       << "!--serial-file needs --serial";
+    QTest::newRow("repeat for read") << QStringList{"read", "a.bin", "--repeat"} << "!--repeat applies to";
+    QTest::newRow("empty port") << QStringList{"--port=", "detect"} << "!--port needs a value";
+  }
+  void parsesCommandLines() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, summary);
+    QString error;
+    const std::optional<CliOptions> options = ParseCliOptions(args, &error);
+    if (summary.startsWith('!')) {
+      QVERIFY2(!options, qPrintable("accepted: " + (options ? Summary(*options) : QString())));
+      QVERIFY2(error.contains(summary.mid(1)), qPrintable(error));
+    } else {
+      QVERIFY2(options, qPrintable(error));
+      QCOMPARE(Summary(*options), summary);
+    }
+  }
+
+  void everyVerbNamesItsOperation() {
+    for (const char* verb : {"read", "erase", "blank", "program", "verify", "lock", "auto"}) {
+      QString error;
+      const bool takesFile = QByteArray("read program verify auto").contains(verb);
+      const auto options = ParseCliOptions(takesFile ? QStringList{verb, "f.bin"} : QStringList{verb}, &error);
+      QVERIFY2(options && options->operation, qPrintable(QString(verb) + ": " + error));
+    }
+  }
+
+  void parsesSerialSpecs_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("spec");  // address:width:start:step, or "!" and part of the error
+    QTest::newRow("defaults") << "7FF0:4" << "7ff0:4:1:1";
+    QTest::newRow("0x address") << "0x7ff0:2:100" << "7ff0:2:100:1";
+    QTest::newRow("hex start and step") << "0:8:0xFF:0x10" << "0:8:255:16";
+    QTest::newRow("width 0") << "0:0" << "!WIDTH";
+    QTest::newRow("width 9") << "0:9" << "!WIDTH";
+    QTest::newRow("address not hex") << "ZZ:1" << "!ADDR";
+    QTest::newRow("address past the buffer") << "11171:1" << "!ADDR";
+    QTest::newRow("start not a number") << "0:2:12a" << "!START";
+    QTest::newRow("step 0") << "0:2:1:0" << "!STEP";
+    QTest::newRow("start does not fit the width") << "0:1:256" << "!does not fit in 1 byte";
+    QTest::newRow("too few parts") << "7FF0" << "!expected ADDR:WIDTH";
+    QTest::newRow("too many parts") << "0:1:1:1:1" << "!expected ADDR:WIDTH";
+  }
+  void parsesSerialSpecs() {
+    QFETCH(QString, text);
+    QFETCH(QString, spec);
+    QString error;
+    const auto parsed = ParseSerialSpec(text, &error);
+    if (spec.startsWith('!')) {
+      QVERIFY(!parsed);
+      QVERIFY2(error.contains(spec.mid(1)), qPrintable(error));
+      return;
+    }
+    QVERIFY2(parsed, qPrintable(error));
+    QCOMPARE(QString("%1:%2:%3:%4").arg(parsed->address, 0, 16).arg(parsed->width).arg(parsed->start).arg(parsed->step),
+             spec);
+  }
+
+  void writesSerialNumbersInByteOrder_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<qulonglong>("value");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("1 byte") << 1 << false << 0xABull << QByteArray::fromHex("AB");
+    QTest::newRow("4 bytes little-endian") << 4 << false << 0x12345678ull << QByteArray::fromHex("78563412");
+    QTest::newRow("4 bytes big-endian") << 4 << true << 0x12345678ull << QByteArray::fromHex("12345678");
+    QTest::newRow("3 bytes big-endian") << 3 << true << 0x0A0B0Cull << QByteArray::fromHex("0A0B0C");
+    QTest::newRow("8 bytes") << 8 << false << 0x0102030405060708ull << QByteArray::fromHex("0807060504030201");
+  }
+  void writesSerialNumbersInByteOrder() {
+    QFETCH(int, width);
+    QFETCH(bool, bigEndian);
+    QFETCH(qulonglong, value);
+    QFETCH(QByteArray, bytes);
+    ClearBuffer();
+    SerialSpec spec;
+    spec.address = 0x100;
+    spec.width = width;
+    spec.bigEndian = bigEndian;
+    WriteSerial(spec, value);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(&Buffer[0x100]), width), bytes);
+    QCOMPARE(Buffer[0xFF], uint8_t(0xFF));
+    QCOMPARE(Buffer[0x100 + width], uint8_t(0xFF));
+  }
+
+  void checksTheSerialFieldAndItsValue() {
+    SerialSpec spec;
+    spec.address = 0x1FFE;
+    spec.width = 2;
+    QVERIFY(SerialRangeFault(spec, 0x2000).isEmpty());
+    spec.width = 3;
+    QVERIFY(SerialRangeFault(spec, 0x2000).contains("do not lie inside the chip's range 0H to 1FFFH"));
+    spec.width = 2;
+    QVERIFY(SerialValueFault(spec, 0xFFFF).isEmpty());
+    QVERIFY(SerialValueFault(spec, 0x10000).contains("does not fit in 2 bytes"));
+    spec.width = 8;
+    QVERIFY(SerialValueFault(spec, UINT64_MAX).isEmpty());
+    spec.step = 5;
+    QCOMPARE(NextSerial(spec, 10), std::optional<uint64_t>(15));
+    QCOMPARE(NextSerial(spec, UINT64_MAX - 2), std::optional<uint64_t>());
+  }
+
+  void keepsTheNextSerialNumberInItsFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("serial.txt");
+    QString error;
+    QCOMPARE(ReadSerialFile(path, &error), std::optional<uint64_t>());
+    QVERIFY2(error.isEmpty(), "a missing file starts at START");
+    QVERIFY(StoreSerialFile(path, 1234).isEmpty());
+    QCOMPARE(ReadSerialFile(path, &error), std::optional<uint64_t>(1234));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(" 0x20\r\n");
+    file.close();
+    QCOMPARE(ReadSerialFile(path, &error), std::optional<uint64_t>(32));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("twelve");
+    file.close();
+    QCOMPARE(ReadSerialFile(path, &error), std::optional<uint64_t>());
+    QVERIFY2(error.contains("holds \"twelve\", not the next serial number"), qPrintable(error));
+    QVERIFY(StoreSerialFile(dir.filePath("no/such/folder/n.txt"), 1).contains("cannot be written"));
+  }
+
+  void choosesThePort_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");  // or "!" and part of the error
+    QTest::addColumn<int>("comPort");
+    QTest::newRow("number") << "3" << "COM3" << 3;
+    QTest::newRow("COM name") << "COM16" << "COM16" << 16;
+    QTest::newRow("lower case") << "com1" << "COM1" << 1;
+    QTest::newRow("path") << "/dev/ttyACM0" << "/dev/ttyACM0" << 0;
+    QTest::newRow("COM0") << "COM0" << "!1 to 16" << 0;
+    QTest::newRow("17") << "17" << "!1 to 16" << 0;
+  }
+  void choosesThePort() {
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QFETCH(int, comPort);
+    QString error;
+    const auto choice = ParsePortChoice(text, &error);
+    if (name.startsWith('!')) {
+      QVERIFY(!choice);
+      QVERIFY2(error.contains(name.mid(1)), qPrintable(error));
+      return;
+    }
+    QVERIFY2(choice, qPrintable(error));
+    QCOMPARE(choice->Name(), name);
+    QCOMPARE(int(choice->comPort), comPort);
+  }
+
+  void findsTheDeviceByNameOrIndex() {
+    Devices = {};
+    Devices[1].Name = "AT89C51";
+    Devices[2].Name = "2";
+    Devices[3].Name = "27C512";
+    DeviceCount = 3;
+    QString error;
+    QCOMPARE(FindDevice("at89c51", &error), std::optional<int16_t>(1));
+    QCOMPARE(FindDevice("3", &error), std::optional<int16_t>(3));
+    QCOMPARE(FindDevice("2", &error), std::optional<int16_t>(2));
+    Devices[1].Name = "3";
+    QCOMPARE(FindDevice("3", &error), std::optional<int16_t>(1));  // a name wins over an index
+    QCOMPARE(FindDevice("4", &error), std::optional<int16_t>());
+    QVERIFY(error.contains("has no device of that name or index"));
+    QCOMPARE(FindDevice("0", &error), std::optional<int16_t>());
+    QCOMPARE(FindDevice("27C64", &error), std::optional<int16_t>());
+  }
+
+  void drawsTheProgressBar() {
+    QCOMPARE(ProgressMeter::Label("Programming ...   OK!"), QString("Programming ..."));
+    QCOMPARE(ProgressMeter::Label("Verify Error at 01A3"), QString("Verify Error at 01A3"));
+    QCOMPARE(ProgressMeter::Duration(59999), QString("0:59"));
+    QCOMPARE(ProgressMeter::Duration(61000), QString("1:01"));
+    QCOMPARE(ProgressMeter::Duration(3723000), QString("1:02:03"));
+    QCOMPARE(ProgressMeter::BarLine("Reading ...", 0, 500), QString("Reading ... [------------------------]   0%  0:00 elapsed, -:-- left"));
+    QCOMPARE(ProgressMeter::BarLine("Reading ...", 25, 10000),
+             QString("Reading ... [######------------------]  25%  0:10 elapsed, 0:30 left"));
+    QCOMPARE(ProgressMeter::BarLine("Reading ...", 100, 42000),
+             QString("Reading ... [########################] 100%  0:42 elapsed, 0:00 left"));
+  }
+
+  void reportsProgressEveryTenthIntoAPipe() {
+    FILE* out = std::tmpfile();
+    QVERIFY(out);
+    {
+      ProgressMeter meter(ProgressMeter::Steps, out);
+      for (int p : {0, 0, 4, 9, 10, 11, 19, 25, 99, 100}) meter.Show("Programming ...", p);
+      // Lock's passes start over: each counts again.
+      for (int run = 0; run < 2; ++run)
+        for (int p : {33, 66, 100}) meter.Show("Locking ...   OK!", p);
+    }
+    QCOMPARE(ReadBack(out), QString("Programming ... 10%\nProgramming ... 25%\nProgramming ... 99%\nProgramming ... 100%\n"
+                                    "Locking ... 33%\nLocking ... 66%\nLocking ... 100%\n"
+                                    "Locking ... 33%\nLocking ... 66%\nLocking ... 100%\n"));
+    std::fclose(out);
+    FILE* none = std::tmpfile();
+    ProgressMeter(ProgressMeter::Off, none).Show("Reading ...", 50);
+    QCOMPARE(ReadBack(none), QString());
+    std::fclose(none);
+  }
+
+  void mapsOutcomesToExitCodes() {
+    QCOMPARE(ExitCodeFor(OperationOutcome::Succeeded), ExitSucceeded);
+    QCOMPARE(ExitCodeFor(OperationOutcome::ChipFailure), ExitChipFailed);
+    QCOMPARE(ExitCodeFor(OperationOutcome::CommunicationFailure), ExitLinkFailed);
+    QCOMPARE(ExitCodeFor(OperationOutcome::Refused), ExitRefused);
+    QCOMPARE(ExitCodeFor(OperationOutcome::Stopped), ExitStopped);
+    QCOMPARE(int(ExitChipFailed), 1);
+    QCOMPARE(int(ExitLinkFailed), 2);
+    QCOMPARE(int(ExitUsage), 3);
+    QCOMPARE(int(ExitRefused), 4);
+    QCOMPARE(int(ExitStopped), 130);
+    QCOMPARE(WorseExitCode(ExitChipFailed, ExitSucceeded), ExitChipFailed);
+    QCOMPARE(WorseExitCode(ExitChipFailed, ExitLinkFailed), ExitLinkFailed);
+    QCOMPARE(WorseExitCode(ExitLinkFailed, ExitChipFailed), ExitLinkFailed);
+    QCOMPARE(WorseExitCode(ExitRefused, ExitChipFailed), ExitRefused);
+    QCOMPARE(WorseExitCode(ExitLinkFailed, ExitStopped), ExitStopped);
+  }
+
+  void writesOneJsonObject() {
+    RunReport report;
+    report.command = "verify";
+    report.device = "27C64";
+    report.port = "COM1";
+    report.exitCode = ExitChipFailed;
+    report.messages = {"Verifying ...", "Verify Error at 01A3"};
+    report.messages.removeFirst();
+    report.address = 0x1A3;
+    report.crc32 = 0xCBF43926;
+    report.seconds = 1.23456;
+    QCOMPARE(report.Json(), QByteArray(R"({"address":"01A3","command":"verify","crc32":"CBF43926","device":"27C64",)"
+                                       R"("exit_code":1,"messages":["Verify Error at 01A3"],"port":"COM1",)"
+                                       R"("result":"chip failure","seconds":1.235})"
+                                       "\n"));
+    RunReport chips;
+    chips.command = "program";
+    chips.listChips = true;
+    chips.chips = {{1, 5, ExitSucceeded, {"Programming ...   OK!"}}, {2, 6, ExitChipFailed, {}}, {3, std::nullopt, ExitStopped, {}}};
+    const QJsonObject o = QJsonDocument::fromJson(chips.Json()).object();
+    QCOMPARE(o["passed"].toInt(), 1);
+    QCOMPARE(o["failed"].toInt(), 1);
+    QCOMPARE(o["chips"].toArray()[1].toObject()["serial"].toInt(), 6);
+    QVERIFY(!o["chips"].toArray()[2].toObject().contains("serial"));
+  }
+
+  void linksNeitherWidgetsNorGui() {
+    QFile program(QUORVEN_CLI_PATH);
+    QVERIFY2(program.open(QIODevice::ReadOnly), QUORVEN_CLI_PATH);
+    const QByteArray image = program.readAll();
+    QVERIFY(image.contains("libQt6Core.so"));
+    QVERIFY(image.contains("libQt6SerialPort.so"));
+    QVERIFY(!image.contains("libQt6Widgets.so"));
+    QVERIFY(!image.contains("libQt6Gui.so"));
+  }
+};
+
+QTEST_GUILESS_MAIN(CliPiecesTest)
+#include "tst_cli_pieces.moc"

@@ -1,0 +1,112 @@
+#include <QtTest/QtTest>
+
+#include "app/DeviceInfo.h"
+#include "tests/cli/CliRig.h"
+#include "tests/ops/FunctionRig.h"
+
+namespace {
+
+const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
+
+// Reads the program's stderr until it asks for the next chip for the nth time.
+bool WaitForPrompt(QProcess& cli, QByteArray& err, int nth) {
+  QDeadlineTimer deadline(30000);
+  while (err.count("Insert the next chip and press Enter (q to quit)") < nth) {
+    if (deadline.hasExpired() || cli.state() != QProcess::Running) return false;
+    cli.waitForReadyRead(100);
+    err += cli.readAllStandardError();
+  }
+  return true;
+}
+
+QByteArray SerialBytes(const SimUnit& unit, int address, int width) { return unit.ChipImage().mid(address, width); }
+
+QByteArray FileText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+// The port the program opens, moved from one unit to another as a chip is swapped.
+bool PointPort(const QString& port, const SimUnit& unit) {
+  QFile::remove(port);
+  return QFile::link(unit.LinkPath(), port);
+}
+
+}  // namespace
+
+// Serial numbers in production: one per chip that passed, written where
+// --serial says, kept in the serial file; a chip that fails uses none up.
+class CliSerialTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void threeChipsOneFailingInTheMiddle() {
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    // The second chip refuses its writes from address 100H on.
+    SimUnit failing({"--size", "2048", "--w-error", "0x100"});
+    QVERIFY2(failing.IsRunning(), qPrintable(failing.Errors()));
+    const QString port = rig.FilePath("port");
+    const QString serialFile = rig.FilePath("serial.txt");
+    const QString log = rig.FilePath("station.log");
+    QVERIFY(PointPort(port, rig.sim));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+
+    QProcess& cli = rig.Start({"--port", port, "program", image, "--serial", "7F0:2:5", "--serial-file", serialFile,
+                               "--repeat", "--log", log});
+    QByteArray err;
+    QVERIFY2(WaitForPrompt(cli, err, 1), err.constData());
+    QCOMPARE(SerialBytes(rig.sim, 0x7F0, 2), QByteArray::fromHex("0500"));
+    QCOMPARE(FileText(serialFile), QByteArray("6\n"));
+
+    QVERIFY(PointPort(port, failing));
+    cli.write("\n");
+    QVERIFY2(WaitForPrompt(cli, err, 2), err.constData());
+    QCOMPARE(FileText(serialFile), QByteArray("6\n"));
+
+    QVERIFY(PointPort(port, rig.sim));
+    cli.write("\n");
+    QVERIFY2(WaitForPrompt(cli, err, 3), err.constData());
+    QCOMPARE(SerialBytes(rig.sim, 0x7F0, 2), QByteArray::fromHex("0600"));
+    QCOMPARE(FileText(serialFile), QByteArray("7\n"));
+    QCOMPARE(rig.sim.ChipImage().left(0x7F0), ChipPattern(Code1.Size).left(0x7F0));
+
+    cli.write("q\n");
+    QVERIFY(cli.waitForFinished(10000));
+    QCOMPARE(cli.exitCode(), 1);
+    const QStringList out = QString::fromLocal8Bit(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(out, (QStringList{"Programming ...   OK!", "Chip 1, serial 5: passed. Passed 1, failed 0.",
+                               "Program Error at 0100", "Chip 2, serial 6: chip failure. Passed 1, failed 1.",
+                               "Programming ...   OK!", "Chip 3, serial 6: passed. Passed 2, failed 1."}));
+    const QString logText = QString::fromUtf8(FileText(log));
+    for (const char* line : {"  Chip 1, serial 5: passed.", "  Chip 2, serial 6: chip failure.", "  Chip 3, serial 6: passed."})
+      QVERIFY2(logText.contains(line), qPrintable(logText));
+  }
+
+  void bigEndianOnOneChipUntilTheInputEnds() {
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    const CliRig::Result result =
+        rig.Run({"program", image, "--serial", "0x10:4:0x01020304", "--serial-be", "--repeat", "--json"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.Describe()));
+    QCOMPARE(SerialBytes(rig.sim, 0x10, 4), QByteArray::fromHex("01020304"));
+    const QJsonObject o = QJsonDocument::fromJson(result.out).object();
+    QCOMPARE(o["passed"].toInt(), 1);
+    QCOMPARE(o["failed"].toInt(), 0);
+    QCOMPARE(o["chips"].toArray()[0].toObject()["serial"].toInt(), 0x01020304);
+  }
+
+  void refusesAFieldOutsideTheChip() {
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    const CliRig::Result result = rig.Run({"program", image, "--serial", "7FF:2"});
+    QCOMPARE(result.exitCode, 3);
+    QVERIFY2(result.err.contains("do not lie inside the chip's range 0H to 7FFH"), qPrintable(result.Describe()));
+    QCOMPARE(rig.sim.LogLines(), QStringList());
+  }
+};
+
+QTEST_MAIN(CliSerialTest)
+#include "tst_cli_serial.moc"
