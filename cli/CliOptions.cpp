@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include "buffer/Buffer.h"
+#include "buffer/HexText.h"
 #include "cli/NumberText.h"
 
 using namespace modFunc;
@@ -43,6 +45,8 @@ std::optional<FileFormat> FormatOfFlag(const QString& flag) {
 
 FileFormat CliOptions::FileFormat() const { return format ? *format : FormatFromName(file); }
 
+FileFormat CliOptions::OutFileFormat() const { return outFormat ? *outFormat : FormatFromName(outFile); }
+
 std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString* error) {
   QCommandLineParser parser;
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -50,6 +54,8 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
   const QCommandLineOption device("device", "", "NAME|INDEX");
   const QCommandLineOption folder("folder", "", "DIR");
   const QCommandLineOption format("format", "", "hex|bin|srec");
+  const QCommandLineOption outFormat("out-format", "", "hex|bin|srec");
+  const QCommandLineOption size("size", "", "HEX");
   const QCommandLineOption fileOffset("file-offset", "", "HEX");
   const QCommandLineOption bufferOffset("buffer-offset", "", "HEX");
   const QCommandLineOption log("log", "", "FILE");
@@ -61,7 +67,7 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
   const QCommandLineOption repeat("repeat");
   const QCommandLineOption help(QStringList{"h", "help"});
   const QCommandLineOption version("version");
-  parser.addOptions({port, device, folder, format, fileOffset, bufferOffset, log, json, quiet, serial, serialBe,
+  parser.addOptions({port, device, folder, format, outFormat, size, fileOffset, bufferOffset, log, json, quiet, serial, serialBe,
                      serialFile, repeat, help, version});
 
   const auto fail = [&](const QString& why) {
@@ -78,15 +84,24 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
   const QStringList positional = parser.positionalArguments();
   if (positional.isEmpty()) return fail("no command given");
   o.command = positional[0];
-  if (o.command != "detect" && o.command != "devices") {
+  const bool convert = o.command == "convert";
+  if (o.command != "detect" && o.command != "devices" && !convert) {
     o.operation = OperationOfVerb(o.command);
     if (!o.operation) return fail(QString("\"%1\" is not a command").arg(o.command));
   }
-  const bool takesFile = o.operation && TakesFile(*o.operation);
-  if (takesFile && positional.size() < 2) return fail(QString("%1 needs a FILE").arg(o.command));
-  if (positional.size() > (takesFile ? 2 : 1))
-    return fail(QString("%1 takes %2, not \"%3\"").arg(o.command, takesFile ? "one FILE" : "no FILE", positional.last()));
-  if (takesFile) o.file = positional[1];
+  if (convert) {
+    if (positional.size() != 3) return fail("convert takes two files: IN OUT");
+    o.file = positional[1];
+    o.outFile = positional[2];
+  }
+  const bool takesFile = convert || (o.operation && TakesFile(*o.operation));
+  if (!convert) {
+    if (takesFile && positional.size() < 2) return fail(QString("%1 needs a FILE").arg(o.command));
+    if (positional.size() > (takesFile ? 2 : 1))
+      return fail(
+          QString("%1 takes %2, not \"%3\"").arg(o.command, takesFile ? "one FILE" : "no FILE", positional.last()));
+    if (takesFile) o.file = positional[1];
+  }
 
   o.port = parser.value(port);
   o.device = parser.value(device);
@@ -105,11 +120,26 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
     if (!o.format) return fail(QString("--format %1: expected hex, bin or srec").arg(parser.value(format)));
   }
 
-  const bool loads = o.operation && LoadsFile(*o.operation);
+  for (const auto& [option, target] : {std::pair{&outFormat, &o.outFormat}}) {
+    if (!parser.isSet(*option)) continue;
+    if (!convert) return fail("--out-format applies to convert");
+    *target = FormatOfFlag(parser.value(*option));
+    if (!*target) return fail(QString("--out-format %1: expected hex, bin or srec").arg(parser.value(*option)));
+  }
+  if (parser.isSet(size)) {
+    if (!convert) return fail("--size applies to convert");
+    const auto value = HexTextValue(parser.value(size));
+    if (!value || *value > uint64_t(BufferSize))
+      return fail(QString("--size %1: expected a hexadecimal number of at most %2").arg(parser.value(size),
+                                                                                        HexPlain(BufferSize)));
+    o.size = int32_t(*value);
+  }
+
+  const bool loads = convert || (o.operation && LoadsFile(*o.operation));
   for (const auto& [option, target] : {std::pair{&fileOffset, &o.fileOffset}, std::pair{&bufferOffset, &o.bufferOffset}}) {
     if (!parser.isSet(*option)) continue;
     const QString name = option->names().constFirst();
-    if (!loads) return fail(QString("--%1 applies to loading a FILE (program, verify, auto)").arg(name));
+    if (!loads) return fail(QString("--%1 applies to loading a FILE (program, verify, auto, convert)").arg(name));
     const auto value = HexTextValue(parser.value(*option));
     if (!value || *value > 0xFFFFFFFFu)
       return fail(QString("--%1 %2: expected a hexadecimal number of at most 8 digits").arg(name, parser.value(*option)));
@@ -150,6 +180,10 @@ Commands:
   program FILE          load FILE into a fresh 0xFF buffer and program it
   verify FILE           load FILE and verify the chip against it
   auto FILE             load FILE and run the stored Auto sequence (auto.cfg)
+  convert IN OUT        load IN as File > Load would and write the range of
+                        the buffer to OUT as File > Save would; nothing is
+                        sent to the unit, and OUT is written only when IN
+                        loaded
 
 Options:
   --port N|COMn|PATH    COM number 1 to 16 (mapped as in the window program;
@@ -167,6 +201,10 @@ Options:
                         binary). A file whose content plainly is another
                         format than its name says is refused (exit 3) unless
                         --format is given.
+  --out-format hex|bin|srec
+                        convert: the format of OUT; default: from its name
+  --size HEX            convert: how many bytes of the buffer OUT holds;
+                        default: the size of the selected device
   --file-offset HEX     the lowest file address loaded (as the load dialog)
   --buffer-offset HEX   added to each file address to give its buffer address
   --log FILE            append a time-stamped line per step and result

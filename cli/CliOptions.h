@@ -12,11 +12,16 @@
 // settings files (the default port and device, names in the catalogue) is
 // resolved later.
 struct CliOptions {
-  // "detect", "devices", or an operation's verb.
+  // "detect", "devices", "convert", or an operation's verb.
   QString command;
   // The operation the verb names; nothing for detect and devices.
   std::optional<Operation> operation;
   QString file;
+  // convert: the file written, its format (else from its name) and the
+  // range of the buffer it holds (else the selected device's size).
+  QString outFile;
+  std::optional<modFunc::FileFormat> outFormat;
+  std::optional<int32_t> size;
 
   QString port;
   QString device;
@@ -36,6 +41,7 @@ struct CliOptions {
 
   // The file's format: as given, else from its name by the load dialog's rule.
   modFunc::FileFormat FileFormat() const;
+  modFunc::FileFormat OutFileFormat() const;
 };
 
 // Parses the arguments after the program name. Nothing, with the reason in

@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,6 +64,7 @@ private:
   // Each returns an exit code to end the run with, or nothing to go on.
   std::optional<ExitCode> ReadSettingsFiles();
   std::optional<ExitCode> ChoosePort();
+  std::optional<ExitCode> SelectDevice();
   std::optional<ExitCode> ChooseDevice();
   std::optional<ExitCode> PrepareFile();
   std::optional<ExitCode> PrepareSerial();
@@ -71,6 +73,7 @@ private:
   // program garbage: refused when only its name chose, told when --format did.
   std::optional<ExitCode> CheckContent(FileFormat format);
   ExitCode ListDevices();
+  ExitCode Convert();
   ExitCode DetectOnly();
   ExitCode RunChips();
   ExitCode RunChip(int index, ChipReport& chip);
@@ -106,6 +109,7 @@ int CommandRun::Execute() {
       if (const QString fault = console.Log().Open(o.logPath); !fault.isEmpty()) return Fail(ExitUsage, fault);
     if (QCoreApplication::instance())
       console.Note("quorven-cli " + QCoreApplication::arguments().mid(1).join(' '));
+    if (o.command == "convert") return Convert();
     if (auto end = ReadSettingsFiles()) return *end;
     InitParamTable();
     ClearBuffer();
@@ -154,7 +158,7 @@ std::optional<ExitCode> CommandRun::ChoosePort() {
   return std::nullopt;
 }
 
-std::optional<ExitCode> CommandRun::ChooseDevice() {
+std::optional<ExitCode> CommandRun::SelectDevice() {
   if (!o.device.isEmpty()) {
     QString error;
     const auto index = FindDevice(o.device, &error);
@@ -167,8 +171,13 @@ std::optional<ExitCode> CommandRun::ChooseDevice() {
                                .arg(SelectedDevice)
                                .arg(DeviceCount));
   }
+  report.device = SelectedDeviceInfo().Name;
+  return std::nullopt;
+}
+
+std::optional<ExitCode> CommandRun::ChooseDevice() {
+  if (auto end = SelectDevice()) return *end;
   const DeviceInfo& device = SelectedDeviceInfo();
-  report.device = device.Name;
   console.Note(QString("Device %1 (%2 bytes, algorithm %3) on %4")
                    .arg(device.Name)
                    .arg(device.Size)
@@ -238,6 +247,28 @@ ExitCode CommandRun::ListDevices() {
                        .arg(d.Algorithm, 2));
     report.devices.append(QJsonObject{{"index", k}, {"name", d.Name}, {"size", int(d.Size)}, {"algorithm", d.Algorithm}});
   }
+  return ExitSucceeded;
+}
+
+// Through the readers and writers of File > Load and File > Save and nothing
+// else, so that a converted file is exactly what the window program would
+// have saved after loading the same file with the same options.
+ExitCode CommandRun::Convert() {
+  int32_t size = 0;
+  if (o.size) {
+    size = *o.size;
+  } else {
+    if (auto end = ReadSettingsFiles()) return *end;
+    if (auto end = SelectDevice()) return *end;
+    size = std::clamp<int32_t>(SelectedDeviceInfo().Size, 0, BufferSize);
+  }
+  if (auto end = PrepareFile()) return *end;
+  const FileFormat format = o.OutFileFormat();
+  if (const auto error = SaveBufferToFile(o.outFile, format, size)) return Fail(ExitUsage, *error);
+  report.crc32 = BufferCrc32(size);
+  console.Result(QString("Converted %1 (%2) to %3 (%4): %5H bytes, CRC-32 %6")
+                     .arg(o.file, FormatName(o.FileFormat()), o.outFile, FormatName(format), HexPlain(size),
+                          Crc32Text(*report.crc32)));
   return ExitSucceeded;
 }
 
