@@ -7,8 +7,9 @@ build: configure
 deps:
 	@./scripts/install-deps.sh
 
+# A new build tree uses Ninja; an existing one keeps its generator.
 configure: deps
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B build $$([ -f build/CMakeCache.txt ] || echo -G Ninja) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
 run: configure
 	@cmake --build build -j"$$(nproc)" --target quorven quorven-sim

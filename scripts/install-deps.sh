@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake make g++ pkg-config
+  cmake make ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth x11-utils fonts-dejavu-core fonts-liberation2

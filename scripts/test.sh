@@ -23,36 +23,45 @@ parallel=$(( jobs * 2 ))
 
 configure() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -DQUORVEN_WERROR=ON "$@" >"$logs/configure-$dir" 2>&1 || { cat "$logs/configure-$dir"; exit 1; }
+  # A new build tree uses Ninja, which keeps the processors busier; an
+  # existing one keeps its generator.
+  [ -f "$dir/CMakeCache.txt" ] || set -- -G Ninja "$@"
+  cmake -S . -B "$dir" -DQUORVEN_WERROR=ON "$@" >"$logs/configure-$dir" 2>&1 ||
+    { cat "$logs/configure-$dir"; return 1; }
 }
 # The compiler's complaints are the only output worth showing.
 build() {
-  nice -n "$1" cmake --build "$2" -j"$jobs" >"$logs/build-$2" 2>&1 || { grep -v '^\[' "$logs/build-$2"; return 1; }
+  nice -n "$1" cmake --build "$2" -j"$jobs" >"$logs/build-$2" 2>&1 ||
+    { grep -v -E '^\[[0-9/ %]+\]' "$logs/build-$2"; return 1; }
 }
 tests() {
   ctest --test-dir "$1" -j"$parallel" --output-on-failure >"$logs/tests-$1" 2>&1
 }
+# Each step's status goes to its own file, read once all have ended.
+run() {
+  local name=$1; shift
+  "$@" >"$logs/$name" 2>&1
+  echo $? >"$logs/$name.status"
+}
 
-configure build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEN_SANITIZE=ON
-configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEN_SANITIZE=ON &
+asan_configured=$!
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+wait $asan_configured || exit 1
+
 echo "== building with the sanitizers"
 build 0 build-asan || exit 1
 
-tests build-asan &
+run asan tests build-asan &
 asan_tests=$!
 echo "== building the normal build beside the sanitizer build's tests"
 build 19 build || exit 1
 wait $asan_tests
-asan_status=$?
 
-tests build &
-normal_tests=$!
-nice -n 19 ./scripts/check-layers.sh >"$logs/layers" 2>&1
-layers_status=$?
-nice -n 19 ./scripts/fuzz.sh >"$logs/fuzz" 2>&1
-fuzz_status=$?
-wait $normal_tests
-normal_status=$?
+run normal tests build &
+run layers nice -n 19 ./scripts/check-layers.sh &
+run fuzz nice -n 19 ./scripts/fuzz.sh &
+wait
 
 echo "== tests with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"
 cat "$logs/tests-build-asan"
@@ -62,6 +71,6 @@ echo "== fuzzing each harness on its seeds, then for ${FUZZ_SECONDS} s"
 cat "$logs/fuzz"
 echo "== tests"
 cat "$logs/tests-build"
-for status in $asan_status $layers_status $fuzz_status $normal_status; do
-  [ "$status" -eq 0 ] || exit 1
+for step in asan layers fuzz normal; do
+  [ "$(cat "$logs/$step.status")" -eq 0 ] || exit 1
 done
