@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../ui/rtf/RtfReader.h"
+#include "ui/rtf/RtfReader.h"
 
 // Fontconfig links its cached patterns by offsets that LeakSanitizer cannot
 // follow, so the font cache the layout fills reads as leaked at exit.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs one libFuzzer harness for a bounded time on a scratch copy of its seeds
-# and prints one line: the executions run and whether anything crashed.
+# Runs one libFuzzer harness on a scratch copy of its seeds, which it replays
+# first, then for a bounded time, and prints one line: the seeds, the
+# executions run and whether anything crashed.
 set -uo pipefail
 harness=$1 seeds=$2 seconds=$3
 name=$(basename "$harness")
@@ -14,8 +15,9 @@ cp -r "$seeds"/. "$work/corpus/" 2>/dev/null || true
   -artifact_prefix="$artifacts/$name-" "$work/corpus" >"$work/log" 2>&1
 status=$?
 runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$' | tail -n 1)
+seed_count=$(find "$seeds" -type f | wc -l)
 if [ $status -eq 0 ]; then
-  echo "$name: ${runs:-0} executions in ${seconds} s, nothing crashed"
+  echo "$name: $seed_count seeds replayed, ${runs:-0} executions in ${seconds} s, nothing crashed"
 else
   echo "$name: CRASH or hang after ${runs:-?} executions (exit $status); input saved in $artifacts"
   grep -E 'ERROR|SUMMARY|runtime error|Test unit written' "$work/log" | head -n 20

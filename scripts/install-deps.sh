@@ -4,10 +4,11 @@
 set -euo pipefail
 
 packages=(
-  cmake make g++ pkg-config
+  cmake make ninja-build g++ pkg-config
   qt6-base-dev qt6-serialport-dev
   clang libclang-rt-14-dev libfuzzer-14-dev
-  xvfb xauth fonts-dejavu-core fonts-liberation2
+  xvfb xauth x11-utils fonts-dejavu-core fonts-liberation2
+  lintian desktop-file-utils appstream
 )
 
 missing=()

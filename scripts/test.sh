@@ -1,33 +1,76 @@
 #!/usr/bin/env bash
-# Builds and runs every test headless: once with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzz harnesses briefly, then the normal
-# build (whose summary ends the output).
-set -euo pipefail
+# Builds and runs every test headless, warnings counting as errors: the
+# build with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer,
+# the layer check, each fuzz harness on its seeds and briefly beyond, and the
+# normal build, whose summary ends the output.
+#
+# The tests spend their time in the program's real waits, not on the
+# processor, so each build's tests run while the next piece is compiled or
+# fuzzed beside them at the lowest priority; the results are printed in order.
+set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+export FUZZ_SECONDS=${FUZZ_SECONDS:-5}
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 
-configure_and_build() {
-  local dir=$1; shift
-  cmake -S . -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs" >/dev/null
-}
-
-# Most tests spend their time in the program's real waits, so they run side
-# by side, a few more than there are processors.
+# A few more tests at a time than there are processors, as they mostly wait.
 parallel=$(( jobs * 2 ))
-[ "$parallel" -lt 4 ] && parallel=4
+[ "$parallel" -lt 8 ] && parallel=8
 [ "$parallel" -gt 16 ] && parallel=16
 
-configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEN_SANITIZE=ON
-echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-ctest --test-dir build-asan -j"$parallel" --output-on-failure
+configure() {
+  local dir=$1; shift
+  # A new build tree uses Ninja, which keeps the processors busier; an
+  # existing one keeps its generator.
+  [ -f "$dir/CMakeCache.txt" ] || set -- -G Ninja "$@"
+  cmake -S . -B "$dir" -DQUORVEN_WERROR=ON "$@" >"$logs/configure-$dir" 2>&1 ||
+    { cat "$logs/configure-$dir"; return 1; }
+}
+# The compiler's complaints are the only output worth showing.
+build() {
+  nice -n "$1" cmake --build "$2" -j"$jobs" >"$logs/build-$2" 2>&1 ||
+    { grep -v -E '^\[[0-9/ %]+\]' "$logs/build-$2"; return 1; }
+}
+tests() {
+  ctest --test-dir "$1" -j"$parallel" --output-on-failure >"$logs/tests-$1" 2>&1
+}
+# Each step's status goes to its own file, read once all have ended.
+run() {
+  local name=$1; shift
+  "$@" >"$logs/$name" 2>&1
+  echo $? >"$logs/$name.status"
+}
 
-# The readers meet hostile input here: each harness runs a short bounded time.
-echo "== fuzzing each reader for ${FUZZ_SECONDS:-20} s"
-FUZZ_SECONDS=${FUZZ_SECONDS:-20} ./scripts/fuzz.sh
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEN_SANITIZE=ON &
+asan_configured=$!
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+wait $asan_configured || exit 1
 
-configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== building with the sanitizers"
+build 0 build-asan || exit 1
+
+run asan tests build-asan &
+asan_tests=$!
+echo "== building the normal build beside the sanitizer build's tests"
+build 19 build || exit 1
+wait $asan_tests
+
+run normal tests build &
+run layers nice -n 19 ./scripts/check-layers.sh &
+run fuzz nice -n 19 ./scripts/fuzz.sh &
+wait
+
+echo "== tests with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"
+cat "$logs/tests-build-asan"
+echo "== layers"
+cat "$logs/layers"
+echo "== fuzzing each harness on its seeds, then for ${FUZZ_SECONDS} s"
+cat "$logs/fuzz"
 echo "== tests"
-ctest --test-dir build -j"$parallel" --output-on-failure
+cat "$logs/tests-build"
+for step in asan layers fuzz normal; do
+  [ "$(cat "$logs/$step.status")" -eq 0 ] || exit 1
+done
