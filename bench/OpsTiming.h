@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <cstdio>
 
 // What Read, Program and Verify of a 65,536-byte chip must cost on a
 // 57600-baud line: the wire time of every frame and reply plus the pauses
@@ -49,10 +50,13 @@ constexpr Timing Detection{"Detection", -1, 5 + 12, 100, ""};
 inline QString StartPacedUnit(QProcess& unit, const QStringList& options = {}) {
   unit.start(QUORVEN_SIM_PATH,
              QStringList{"--baud", QString::number(Baud), "--size", QString::number(ChipBytes)} + options);
-  if (!unit.waitForStarted(5000)) return {};
-  while (!unit.canReadLine() && unit.waitForReadyRead(5000)) {
-  }
-  return QString::fromLocal8Bit(unit.readLine()).trimmed();
+  if (unit.waitForStarted(5000))
+    while (!unit.canReadLine() && unit.waitForReadyRead(5000)) {
+    }
+  const QString device = QString::fromLocal8Bit(unit.readLine()).trimmed();
+  if (device.isEmpty())
+    std::fprintf(stderr, "the simulated unit did not start: %s\n", unit.readAllStandardError().constData());
+  return device;
 }
 
 }  // namespace OpsTiming

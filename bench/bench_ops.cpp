@@ -56,10 +56,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QProcess unit;
   const QString device = OpsTiming::StartPacedUnit(unit);
-  if (device.isEmpty()) {
-    std::fprintf(stderr, "the simulated unit did not start: %s\n", unit.readAllStandardError().constData());
-    return 1;
-  }
+  if (device.isEmpty()) return 1;
   QSerialPort cm;
   QTimer totmr;
   AttachLink(&cm, &totmr);
