@@ -33,5 +33,5 @@ package: configure
 # Build products only: configurations and build/run/ (make run's settings) stay.
 clean:
 	@for dir in build build-asan build-fuzz; do \
-	  [ ! -f $$dir/CMakeCache.txt ] || cmake --build $$dir --target clean; \
+	  [ ! -f $$dir/CMakeCache.txt ] || cmake --build $$dir --target clean >/dev/null; \
 	done

@@ -32,7 +32,10 @@ if [ -n "$climbing" ]; then
 fi
 
 mkdir "$work/src"
-tar -C "$root" --exclude='./build*' --exclude='./.git' -cf - . | tar -C "$work/src" -xf -
+for entry in "$root"/*; do
+  case ${entry##*/} in build*) continue ;; esac
+  cp -a "$entry" "$work/src/"
+done
 cmake -S "$work/src" -B "$work/build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$work/build/CMakeCache.txt")
 
