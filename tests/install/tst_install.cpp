@@ -45,8 +45,8 @@ bool Alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
 
 QString ExeOf(qint64 pid) { return QFileInfo(QString("/proc/%1/exe").arg(pid)).canonicalFilePath(); }
 
-// The process among pid's children that runs the program at path.
-qint64 ChildRunning(qint64 parent, const QString& path) {
+QList<qint64> ChildrenOf(qint64 parent) {
+  QList<qint64> children;
   for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
     bool number = false;
     const qint64 pid = entry.toLongLong(&number);
@@ -54,8 +54,15 @@ qint64 ChildRunning(qint64 parent, const QString& path) {
     // "pid (name) state ppid ...": the name may hold anything, so read after its last ')'.
     const QByteArray stat = Content("/proc/" + entry + "/stat");
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() > 1 && fields[1].toLongLong() == parent && ExeOf(pid) == path) return pid;
+    if (fields.size() > 1 && fields[1].toLongLong() == parent) children.append(pid);
   }
+  return children;
+}
+
+// The process among parent's children that runs the program at path.
+qint64 ChildRunning(qint64 parent, const QString& path) {
+  for (const qint64 pid : ChildrenOf(parent))
+    if (ExeOf(pid) == path) return pid;
   return 0;
 }
 
@@ -116,11 +123,12 @@ class InstallTest : public QObject {
       for (int n = 1; n <= 16; ++n) env.insert(QString("QUORVEN_COM%1").arg(n), home + "/no-such-port");
       process.setProcessEnvironment(env);
     }
+    // A test that failed half-way leaves neither the launcher nor what it started.
     ~Run() {
-      if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-      }
+      if (process.state() == QProcess::NotRunning) return;
+      for (const qint64 child : ChildrenOf(Pid())) ::kill(pid_t(child), SIGKILL);
+      process.kill();
+      process.waitForFinished(5000);
     }
     void Set(const QString& name, const QString& value) {
       QProcessEnvironment env = process.processEnvironment();
@@ -142,8 +150,8 @@ class InstallTest : public QObject {
   };
 
   // Starts the demonstration and waits until the program has sent the unit
-  // its identify frame: files read, splash over, detection under way, on
-  // COM port, the only one that leads to the unit.
+  // its identify frame (files read, splash over, detection under way)
+  // through COM number port, which alone leads to the unit.
   void StartDemo(Run& run, int port, qint64& program, qint64& unit) {
     QFile::remove(run.FramesLog());
     QVERIFY(run.Start(Launcher(), {"--demo"}));
