@@ -149,7 +149,7 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
   const bool serialAllowed = o.operation && TakesSerial(*o.operation);
   if (parser.isSet(serial)) {
     if (!serialAllowed) return fail("--serial applies to program and auto");
-    o.serial = ParseSerialSpec(parser.value(serial), error);
+    o.serial = ParseSerialField(parser.value(serial), error);
     if (!o.serial) return std::nullopt;
     o.serial->bigEndian = parser.isSet(serialBe);
     o.serialFile = parser.value(serialFile);

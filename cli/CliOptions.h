@@ -32,7 +32,7 @@ struct CliOptions {
   QString logPath;
   bool json = false;
   bool quiet = false;
-  std::optional<SerialSpec> serial;
+  std::optional<SerialField> serial;
   QString serialFile;
   bool repeat = false;
 

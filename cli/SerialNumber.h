@@ -5,7 +5,7 @@
 
 // A serial number written into the buffer before each chip is programmed,
 // so that every chip of a production run carries its own.
-struct SerialSpec {
+struct SerialField {
   int32_t address = 0;
   int width = 1;
   uint64_t start = 1;
@@ -16,19 +16,19 @@ struct SerialSpec {
 // ADDR:WIDTH[:START[:STEP]]: ADDR hexadecimal, WIDTH decimal 1 to 8, START
 // and STEP decimal or 0x-hexadecimal (defaults 1 and 1, STEP at least 1).
 // Nothing, with the reason in error, for anything else.
-std::optional<SerialSpec> ParseSerialSpec(const QString& text, QString* error);
+std::optional<SerialField> ParseSerialField(const QString& text, QString* error);
 
 // Why the field does not lie inside a chip of this size; empty when it does.
-QString SerialRangeFault(const SerialSpec& spec, int32_t chipSize);
-// Why value cannot be written as the spec's width; empty when it can.
-QString SerialValueFault(const SerialSpec& spec, uint64_t value);
+QString SerialRangeFault(const SerialField& field, int32_t chipSize);
+// Why value cannot be written as the field's width; empty when it can.
+QString SerialValueFault(const SerialField& field, uint64_t value);
 
 // Writes value into Buffer at the field (within the chip's range, checked
 // by the caller), least significant byte first unless big-endian.
-void WriteSerial(const SerialSpec& spec, uint64_t value);
+void WriteSerial(const SerialField& field, uint64_t value);
 
 // The number after value, or nothing when the step would wrap past 64 bits.
-std::optional<uint64_t> NextSerial(const SerialSpec& spec, uint64_t value);
+std::optional<uint64_t> NextSerial(const SerialField& field, uint64_t value);
 
 // The serial file holds the next number to use, as decimal text. Reading a
 // file that does not exist gives nothing and no error (the run starts at

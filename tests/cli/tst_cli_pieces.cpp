@@ -126,7 +126,7 @@ private slots:
 
   void parsesSerialSpecs_data() {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("spec");  // address:width:start:step, or "!" and part of the error
+    QTest::addColumn<QString>("field");  // address:width:start:step, or "!" and part of the error
     QTest::newRow("defaults") << "7FF0:4" << "7ff0:4:1:1";
     QTest::newRow("0x address") << "0x7ff0:2:100" << "7ff0:2:100:1";
     QTest::newRow("hex start and step") << "0:8:0xFF:0x10" << "0:8:255:16";
@@ -142,17 +142,17 @@ private slots:
   }
   void parsesSerialSpecs() {
     QFETCH(QString, text);
-    QFETCH(QString, spec);
+    QFETCH(QString, field);
     QString error;
-    const auto parsed = ParseSerialSpec(text, &error);
-    if (spec.startsWith('!')) {
+    const auto parsed = ParseSerialField(text, &error);
+    if (field.startsWith('!')) {
       QVERIFY(!parsed);
-      QVERIFY2(error.contains(spec.mid(1)), qPrintable(error));
+      QVERIFY2(error.contains(field.mid(1)), qPrintable(error));
       return;
     }
     QVERIFY2(parsed, qPrintable(error));
     QCOMPARE(QString("%1:%2:%3:%4").arg(parsed->address, 0, 16).arg(parsed->width).arg(parsed->start).arg(parsed->step),
-             spec);
+             field);
   }
 
   void writesSerialNumbersInByteOrder_data() {
@@ -172,31 +172,31 @@ private slots:
     QFETCH(qulonglong, value);
     QFETCH(QByteArray, bytes);
     ClearBuffer();
-    SerialSpec spec;
-    spec.address = 0x100;
-    spec.width = width;
-    spec.bigEndian = bigEndian;
-    WriteSerial(spec, value);
+    SerialField field;
+    field.address = 0x100;
+    field.width = width;
+    field.bigEndian = bigEndian;
+    WriteSerial(field, value);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(&Buffer[0x100]), width), bytes);
     QCOMPARE(Buffer[0xFF], uint8_t(0xFF));
     QCOMPARE(Buffer[0x100 + width], uint8_t(0xFF));
   }
 
   void checksTheSerialFieldAndItsValue() {
-    SerialSpec spec;
-    spec.address = 0x1FFE;
-    spec.width = 2;
-    QVERIFY(SerialRangeFault(spec, 0x2000).isEmpty());
-    spec.width = 3;
-    QVERIFY(SerialRangeFault(spec, 0x2000).contains("do not lie inside the chip's range 0H to 1FFFH"));
-    spec.width = 2;
-    QVERIFY(SerialValueFault(spec, 0xFFFF).isEmpty());
-    QVERIFY(SerialValueFault(spec, 0x10000).contains("does not fit in 2 bytes"));
-    spec.width = 8;
-    QVERIFY(SerialValueFault(spec, UINT64_MAX).isEmpty());
-    spec.step = 5;
-    QCOMPARE(NextSerial(spec, 10), std::optional<uint64_t>(15));
-    QCOMPARE(NextSerial(spec, UINT64_MAX - 2), std::optional<uint64_t>());
+    SerialField field;
+    field.address = 0x1FFE;
+    field.width = 2;
+    QVERIFY(SerialRangeFault(field, 0x2000).isEmpty());
+    field.width = 3;
+    QVERIFY(SerialRangeFault(field, 0x2000).contains("do not lie inside the chip's range 0H to 1FFFH"));
+    field.width = 2;
+    QVERIFY(SerialValueFault(field, 0xFFFF).isEmpty());
+    QVERIFY(SerialValueFault(field, 0x10000).contains("does not fit in 2 bytes"));
+    field.width = 8;
+    QVERIFY(SerialValueFault(field, UINT64_MAX).isEmpty());
+    field.step = 5;
+    QCOMPARE(NextSerial(field, 10), std::optional<uint64_t>(15));
+    QCOMPARE(NextSerial(field, UINT64_MAX - 2), std::optional<uint64_t>());
   }
 
   void keepsTheNextSerialNumberInItsFile() {
