@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include "ops/RunClock.h"
+
 namespace {
 constexpr int BarCells = 24;
 }  // namespace
@@ -13,22 +15,15 @@ QString ProgressMeter::Label(const QString& messageText) {
   return dots < 0 ? messageText : messageText.left(dots + 3);
 }
 
-QString ProgressMeter::Duration(qint64 ms) {
-  const qint64 s = qMax<qint64>(ms, 0) / 1000;
-  if (s >= 3600)
-    return QString("%1:%2:%3").arg(s / 3600).arg(s / 60 % 60, 2, 10, QChar('0')).arg(s % 60, 2, 10, QChar('0'));
-  return QString("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QChar('0'));
-}
-
 QString ProgressMeter::BarLine(const QString& label, int progress, qint64 elapsedMs) {
   const int p = qBound(0, progress, 100);
   const int filled = p * BarCells / 100;
   const QString bar = QString(filled, '#') + QString(BarCells - filled, '-');
-  const QString left = p > 0 ? Duration(elapsedMs * (100 - p) / p) : QString("-:--");
+  const QString left = p > 0 ? RunClock::ClockText(elapsedMs * (100 - p) / p) : QString("-:--");
   return QString("%1 [%2] %3%  %4 elapsed, %5 left")
       .arg(label, bar)
       .arg(p, 3)
-      .arg(Duration(elapsedMs), left);
+      .arg(RunClock::ClockText(elapsedMs), left);
 }
 
 QString ProgressMeter::StepLine(const QString& label, int progress) {

@@ -23,8 +23,6 @@ public:
   static QString Label(const QString& messageText);
   static QString BarLine(const QString& label, int progress, qint64 elapsedMs);
   static QString StepLine(const QString& label, int progress);
-  // m:ss, or h:mm:ss from an hour on.
-  static QString Duration(qint64 ms);
 
 private:
   void Write(const QString& text);

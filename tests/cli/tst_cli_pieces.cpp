@@ -7,6 +7,7 @@
 #include "cli/CliTarget.h"
 #include "cli/ExitCodes.h"
 #include "cli/ProgressMeter.h"
+#include "ops/RunClock.h"
 #include "cli/RunReport.h"
 #include "cli/SerialNumber.h"
 
@@ -268,9 +269,9 @@ private slots:
   void drawsTheProgressBar() {
     QCOMPARE(ProgressMeter::Label("Programming ...   OK!"), QString("Programming ..."));
     QCOMPARE(ProgressMeter::Label("Verify Error at 01A3"), QString("Verify Error at 01A3"));
-    QCOMPARE(ProgressMeter::Duration(59999), QString("0:59"));
-    QCOMPARE(ProgressMeter::Duration(61000), QString("1:01"));
-    QCOMPARE(ProgressMeter::Duration(3723000), QString("1:02:03"));
+    QCOMPARE(RunClock::ClockText(59999), QString("0:59"));
+    QCOMPARE(RunClock::ClockText(61000), QString("1:01"));
+    QCOMPARE(RunClock::ClockText(3723000), QString("1:02:03"));
     QCOMPARE(ProgressMeter::BarLine("Reading ...", 0, 500), QString("Reading ... [------------------------]   0%  0:00 elapsed, -:-- left"));
     QCOMPARE(ProgressMeter::BarLine("Reading ...", 25, 10000),
              QString("Reading ... [######------------------]  25%  0:10 elapsed, 0:30 left"));
