@@ -26,22 +26,27 @@ std::optional<Operation> OperationOfVerb(const QString& verb) {
 
 }  // namespace
 
+QString FormatFlag(FileFormat format) { return FormatInfo(format).Word; }
+
+std::optional<FileFormat> FormatOfFlag(const QString& flag) { return FormatOfWord(flag); }
+
 namespace {
-const std::pair<FileFormat, const char*> FormatFlags[] = {
-    {FileFormat::IntelHex, "hex"}, {FileFormat::Binary, "bin"}, {FileFormat::SRecord, "srec"}};
+
+// "a, b or c".
+QString InWords(const QStringList& items, const QString& separator, const QString& last) {
+  if (items.size() < 2) return items.join(separator);
+  return items.mid(0, items.size() - 1).join(separator) + last + items.constLast();
+}
+
+// The formats' words as the help and the errors list them: "hex, bin or
+// srec", "hex|bin|srec".
+QString ListOfWords(const QString& separator, const QString& last) {
+  QStringList words;
+  for (const FileFormatInfo& info : FileFormats()) words << info.Word;
+  return InWords(words, separator, last);
+}
+
 }  // namespace
-
-QString FormatFlag(FileFormat format) {
-  for (const auto& [f, flag] : FormatFlags)
-    if (f == format) return flag;
-  return {};
-}
-
-std::optional<FileFormat> FormatOfFlag(const QString& flag) {
-  for (const auto& [f, name] : FormatFlags)
-    if (flag.compare(name, Qt::CaseInsensitive) == 0) return f;
-  return std::nullopt;
-}
 
 FileFormat CliOptions::FileFormat() const { return format ? *format : FormatFromName(file); }
 
@@ -53,8 +58,8 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
   const QCommandLineOption port("port", "", "N|COMn|PATH");
   const QCommandLineOption device("device", "", "NAME|INDEX");
   const QCommandLineOption folder("folder", "", "DIR");
-  const QCommandLineOption format("format", "", "hex|bin|srec");
-  const QCommandLineOption outFormat("out-format", "", "hex|bin|srec");
+  const QCommandLineOption format("format", "", ListOfWords("|", "|"));
+  const QCommandLineOption outFormat("out-format", "", ListOfWords("|", "|"));
   const QCommandLineOption size("size", "", "HEX");
   const QCommandLineOption fileOffset("file-offset", "", "HEX");
   const QCommandLineOption bufferOffset("buffer-offset", "", "HEX");
@@ -117,14 +122,15 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
   if (parser.isSet(format)) {
     if (!takesFile) return fail(QString("--format applies to a FILE, and %1 takes none").arg(o.command));
     o.format = FormatOfFlag(parser.value(format));
-    if (!o.format) return fail(QString("--format %1: expected hex, bin or srec").arg(parser.value(format)));
+    if (!o.format) return fail(QString("--format %1: expected %2").arg(parser.value(format), ListOfWords(", ", " or ")));
   }
 
   for (const auto& [option, target] : {std::pair{&outFormat, &o.outFormat}}) {
     if (!parser.isSet(*option)) continue;
     if (!convert) return fail("--out-format applies to convert");
     *target = FormatOfFlag(parser.value(*option));
-    if (!*target) return fail(QString("--out-format %1: expected hex, bin or srec").arg(parser.value(*option)));
+    if (!*target) return fail(
+          QString("--out-format %1: expected %2").arg(parser.value(*option), ListOfWords(", ", " or ")));
   }
   if (parser.isSet(size)) {
     if (!convert) return fail("--size applies to convert");
@@ -164,6 +170,56 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
 
 QString VersionText() { return QString("quorven-cli %1\n").arg(QUORVEN_VERSION); }
 
+namespace {
+
+// One option's entry in the help: the option from column 2, its description
+// from column 24 (on a line of its own below a longer option), wrapped so
+// that no line passes column 78.
+QString HelpEntry(const QString& option, const QString& description) {
+  constexpr int DescriptionColumn = 24;
+  constexpr int LineWidth = 78;
+  QString text;
+  QString line = "  " + option;
+  if (line.size() >= DescriptionColumn) {
+    text += line + "\n";
+    line.clear();
+  }
+  line = line.leftJustified(DescriptionColumn);
+  bool lineHasWord = false;
+  for (const QString& word : description.split(' ', Qt::SkipEmptyParts)) {
+    if (lineHasWord && line.size() + 1 + word.size() > LineWidth) {
+      text += line + "\n";
+      line = QString(DescriptionColumn, ' ');
+      lineHasWord = false;
+    }
+    line += (lineHasWord ? " " : "") + word;
+    lineHasWord = true;
+  }
+  return text + line + "\n";
+}
+
+// --format and --out-format, from the table of file formats.
+QString FormatHelp() {
+  QStringList names, nameRules;
+  for (const FileFormatInfo& info : FileFormats()) {
+    names << info.Name;
+    if (info.Format == FileFormat::Binary) continue;
+    QStringList extensions;
+    for (const QString& extension : info.Extensions) extensions << "." + extension;
+    nameRules << QString(info.NameRuleText).replace("%1", InWords(extensions, ", ", " or "));
+  }
+  const QString words = ListOfWords("|", "|");
+  return HelpEntry("--format " + words,
+                   "file format: " + InWords(names, ", ", " or ") +
+                       "; default: from the name as the window program has it (" + nameRules.join(", ") + ", else " +
+                       FormatInfo(FileFormat::Binary).Name +
+                       "). A file whose content plainly is another format than its name says is refused (exit 3)"
+                       " unless --format is given.") +
+         HelpEntry("--out-format " + words, "convert: the format of OUT; default: from its name");
+}
+
+}  // namespace
+
 QString HelpText() {
   return R"(Usage: quorven-cli [OPTIONS] COMMAND [FILE]
 
@@ -194,16 +250,7 @@ Options:
                         device in quorven.cfg
   --folder DIR          where quorven.cfg, quorven.dev and auto.cfg are;
                         default: the working directory. They are only read.
-  --format hex|bin|srec file format: Intel HEX, binary or Motorola S-records;
-                        default: from the name as the window program has it
-                        (Intel HEX for a name ending in "hex" or "HEX",
-                        S-records for .s19, .s28, .s37, .srec or .mot, else
-                        binary). A file whose content plainly is another
-                        format than its name says is refused (exit 3) unless
-                        --format is given.
-  --out-format hex|bin|srec
-                        convert: the format of OUT; default: from its name
-  --size HEX            convert: how many bytes of the buffer OUT holds;
+)" + FormatHelp() + R"(  --size HEX            convert: how many bytes of the buffer OUT holds;
                         default: the size of the selected device
   --file-offset HEX     the lowest file address loaded (as the load dialog)
   --buffer-offset HEX   added to each file address to give its buffer address

@@ -20,4 +20,10 @@ std::optional<LoadError> ReadBinFile(const QByteArray& file, int64_t fileOffset,
   return std::nullopt;
 }
 
+std::optional<LoadError> ReadBinFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
+                                     int64_t& lastFileAddress) {
+  lastFileAddress = int64_t(file.size()) - 1;
+  return ReadBinFile(file, fileOffset, bufferOffset);
+}
+
 }  // namespace modFunc

@@ -10,11 +10,7 @@
 #include "app/TextItems.h"
 #include "buffer/Buffer.h"
 #include "buffer/HexText.h"
-#include "files/BinReader.h"
-#include "files/FileWriters.h"
 #include "files/FormatSniff.h"
-#include "files/HexReader.h"
-#include "files/SRecordReader.h"
 
 namespace modFunc {
 
@@ -67,24 +63,16 @@ std::optional<LoadError> LoadFileIntoBuffer(const QString& fileName, FileFormat 
                                             int64_t bufferOffset) {
   const QFileInfo info(fileName);
   // A missing file is left to the read below, which names the reason.
-  if (info.exists()) {
+  if (info.exists())
     if (const QString reason = NotLoadableReason(info); !reason.isEmpty()) return LoadError{0, reason};
-    if (format == FileFormat::Binary && fileOffset > 0 && fileOffset >= info.size())
-      return NothingToLoad(fileOffset, info.size() - 1);
-  }
   QByteArray content;
   try {
     content = ReadWholeFile(fileName);
   } catch (const FileError& e) {
     return LoadError{0, e.problem};
   }
-  if (format == FileFormat::Binary) return ReadBinFile(content, fileOffset, bufferOffset);
-
   int64_t lastFileAddress = -1;
-  const auto error = format == FileFormat::IntelHex
-                         ? ReadHexFile(content, fileOffset, bufferOffset, lastFileAddress)
-                         : ReadSRecordFile(content, fileOffset, bufferOffset, lastFileAddress);
-  if (error) return error;
+  if (auto error = FormatInfo(format).Read(content, fileOffset, bufferOffset, lastFileAddress)) return error;
   // Every data byte lay below the File Address, so the buffer took none.
   if (fileOffset > 0 && lastFileAddress < fileOffset) return NothingToLoad(fileOffset, lastFileAddress);
   return std::nullopt;
@@ -95,26 +83,15 @@ std::optional<FileFormat> ContentMismatch(const QString& fileName, FileFormat ch
   if (!info.exists() || !NotLoadableReason(info).isEmpty()) return std::nullopt;
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  std::optional<FileFormat> shown;
-  switch (FormatFromContent(file.read(ContentLookBytes))) {
-    case ContentFormat::IntelHex:
-      shown = FileFormat::IntelHex;
-      break;
-    case ContentFormat::SRecord:
-      shown = FileFormat::SRecord;
-      break;
-    case ContentFormat::Binary:
-      break;
-  }
-  if (shown == chosen) return std::nullopt;
+  const FileFormat shown = FormatFromContent(file.read(ContentLookBytes));
+  // Binary is what a content that shows no format is taken for.
+  if (shown == chosen || shown == FileFormat::Binary) return std::nullopt;
   return shown;
 }
 
 std::optional<QString> SaveBufferToFile(const QString& fileName, FileFormat format, int32_t size) {
   try {
-    ReplaceFile(fileName, format == FileFormat::IntelHex ? HexFileText(size)
-                          : format == FileFormat::SRecord ? SRecordFileText(size, fileName)
-                                                          : BinFileBytes(size));
+    ReplaceFile(fileName, FormatInfo(format).Write(size, fileName));
   } catch (const FileError& e) {
     return e.Message();
   }

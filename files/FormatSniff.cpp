@@ -14,32 +14,38 @@ constexpr int LinesLooked = 4;
 
 enum class LineKind { NotARecord, Record, EndRecord };
 
-LineKind KindOfLine(ContentFormat format, const RecordLines& line) {
-  if (format == ContentFormat::IntelHex) {
-    HexRecord record;
-    if (ParseHexRecord(line.Text(), line.Column(), record)) return LineKind::NotARecord;
-    return record.RecordType == 0x01 ? LineKind::EndRecord : LineKind::Record;
-  }
+LineKind HexLineKind(const RecordLines& line) {
+  HexRecord record;
+  if (ParseHexRecord(line.Text(), line.Column(), record)) return LineKind::NotARecord;
+  return record.RecordType == 0x01 ? LineKind::EndRecord : LineKind::Record;
+}
+
+LineKind SRecordLineKind(const RecordLines& line) {
   SRecord record;
   if (ParseSRecord(line.Text(), line.Column(), record)) return LineKind::NotARecord;
   return record.RecordType >= 7 ? LineKind::EndRecord : LineKind::Record;
 }
 
+bool StartsWithRecords(QByteArrayView file, LineKind (*kindOfLine)(const RecordLines&)) {
+  RecordLines lines(file);
+  if (!lines.Next()) return false;
+  for (int looked = 1;; ++looked) {
+    const LineKind kind = kindOfLine(lines);
+    if (kind == LineKind::NotARecord) return false;
+    if (kind == LineKind::EndRecord || looked == LinesLooked || !lines.Next()) return true;
+  }
+}
+
 }  // namespace
 
-ContentFormat FormatFromContent(QByteArrayView file) {
-  RecordLines lines(file);
-  if (!lines.Next()) return ContentFormat::Binary;
-  const char first = lines.Text()[0];
-  const ContentFormat format = first == ':'                    ? ContentFormat::IntelHex
-                               : first == 'S' || first == 's' ? ContentFormat::SRecord
-                                                               : ContentFormat::Binary;
-  if (format == ContentFormat::Binary) return format;
-  for (int looked = 1;; ++looked) {
-    const LineKind kind = KindOfLine(format, lines);
-    if (kind == LineKind::NotARecord) return ContentFormat::Binary;
-    if (kind == LineKind::EndRecord || looked == LinesLooked || !lines.Next()) return format;
-  }
+bool ContentIsIntelHex(QByteArrayView file) { return StartsWithRecords(file, HexLineKind); }
+
+bool ContentIsSRecords(QByteArrayView file) { return StartsWithRecords(file, SRecordLineKind); }
+
+FileFormat FormatFromContent(QByteArrayView file) {
+  for (const FileFormatInfo& info : FileFormats())
+    if (info.ContentIs && info.ContentIs(file)) return info.Format;
+  return FileFormat::Binary;
 }
 
 }  // namespace modFunc

@@ -13,6 +13,7 @@
 
 #include "buffer/Buffer.h"
 #include "buffer/HexText.h"
+#include "files/FileFormat.h"
 #include "files/FormatSniff.h"
 #include "files/LoadError.h"
 #include "files/RecordLines.h"
@@ -75,21 +76,23 @@ void ForEachRecordLine(QByteArray& file, Repair repair) {
 
 // One input for a record reader: the first byte picks the load offsets (bits
 // 0-2), whether the records are repaired first (bit 3) and whether a file
-// that loads is written out for a 4K device and read back (bit 7). A refused
-// file names its line and reason and leaves every byte alone; a file that
-// loads is one the sniffer calls the reader's format, unless it holds no
-// record at all.
-template <typename Repair, typename Read, typename Write>
-int RunRecordReader(const uint8_t* data, size_t size, modFunc::ContentFormat format, Repair repair, Read read,
-                    Write write) {
+// that loads is written out for a 4K device and read back (bit 7). The reader
+// and writer are the format's own from the table of formats. A refused file
+// names its line and reason and leaves every byte alone; a file that loads
+// is one the sniffer calls the reader's format, unless it holds no record at
+// all.
+template <typename Repair>
+int RunRecordReader(const uint8_t* data, size_t size, modFunc::FileFormat format, Repair repair) {
   if (size == 0) return 0;
   const uint8_t mode = data[0];
   QByteArray file(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
   if (mode & 0x08) repair(file);
   const LoadOffsets& offsets = PickLoadOffsets(mode);
+  const modFunc::FileFormatInfo& info = modFunc::FormatInfo(format);
+  int64_t lastFileAddress = -1;
 
   PrepareBuffer();
-  const std::optional<modFunc::LoadError> error = read(file, offsets.file, offsets.buffer);
+  const std::optional<modFunc::LoadError> error = info.Read(file, offsets.file, offsets.buffer, lastFileAddress);
   if (error) {
     if (error->line <= 0 || error->reason.isEmpty() || !BufferUnchanged()) std::abort();
     return 0;
@@ -97,9 +100,9 @@ int RunRecordReader(const uint8_t* data, size_t size, modFunc::ContentFormat for
   if (modFunc::RecordLines(file).Next() && modFunc::FormatFromContent(file) != format) std::abort();
   if (mode & 0x80) {
     BufferBefore = modFunc::Buffer;
-    const QByteArray saved = write(0x1000);
+    const QByteArray saved = info.Write(0x1000, "fuzz." + info.Extensions.value(0));
     modFunc::Buffer.fill(0x00);
-    if (read(saved, 0, 0) || !BufferUnchanged(0, 0x1000)) std::abort();
+    if (info.Read(saved, 0, 0, lastFileAddress) || !BufferUnchanged(0, 0x1000)) std::abort();
   }
   return 0;
 }

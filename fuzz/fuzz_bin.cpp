@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "buffer/Buffer.h"
-#include "files/BinReader.h"
+#include "files/FileFormat.h"
 #include "fuzz/ReaderHarness.h"
 
 using namespace modFunc;
@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray file = QByteArray::fromRawData(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
   PrepareBuffer();
-  const auto error = ReadBinFile(file, offsets.file, offsets.buffer);
+  int64_t lastFileAddress = -1;
+  const auto error = FormatInfo(FileFormat::Binary).Read(file, offsets.file, offsets.buffer, lastFileAddress);
   if (error) {
     if (error->reason.isEmpty() || !BufferUnchanged()) std::abort();
     return 0;

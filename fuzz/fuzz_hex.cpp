@@ -10,8 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "files/FileWriters.h"
-#include "files/HexReader.h"
 #include "fuzz/ReaderHarness.h"
 
 using namespace modFunc;
@@ -34,10 +32,5 @@ void RepairRecords(QByteArray& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return RunRecordReader(
-      data, size, ContentFormat::IntelHex, RepairRecords,
-      [](const QByteArray& file, int64_t fileOffset, int64_t bufferOffset) {
-        return ReadHexFile(file, fileOffset, bufferOffset);
-      },
-      [](int32_t size) { return HexFileText(size); });
+  return RunRecordReader(data, size, FileFormat::IntelHex, RepairRecords);
 }

@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "files/FileWriters.h"
-#include "files/SRecordReader.h"
 #include "fuzz/ReaderHarness.h"
 
 using namespace modFunc;
@@ -33,10 +31,5 @@ void RepairRecords(QByteArray& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return RunRecordReader(
-      data, size, ContentFormat::SRecord, RepairRecords,
-      [](const QByteArray& file, int64_t fileOffset, int64_t bufferOffset) {
-        return ReadSRecordFile(file, fileOffset, bufferOffset);
-      },
-      [](int32_t size) { return SRecordFileText(size, "fuzz.s19"); });
+  return RunRecordReader(data, size, FileFormat::SRecord, RepairRecords);
 }

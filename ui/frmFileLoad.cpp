@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "buffer/BufferFill.h"
-#include "files/FileLoad.h"
+#include "files/FileFormat.h"
 #include "files/LoadOptions.h"
 #include "ui/MsgBox.h"
 
@@ -19,9 +19,6 @@ using namespace modFunc;
 frmFileLoad::frmFileLoad(QWidget* owner, const QString& fileName)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint),
       Frame1(new QGroupBox("File Type:", this)),
-      Option1(new QRadioButton(FormatName(FileFormat::IntelHex), Frame1)),
-      Option2(new QRadioButton(FormatName(FileFormat::Binary), Frame1)),
-      Option3(new QRadioButton(FormatName(FileFormat::SRecord), Frame1)),
       Frame2(new QGroupBox("Load Offset:", this)),
       Label1(new QLabel("Buffer Address (HEX):", Frame2)),
       txtBuffer(new QLineEdit("0", Frame2)),
@@ -30,10 +27,15 @@ frmFileLoad::frmFileLoad(QWidget* owner, const QString& fileName)
       cmdCancel(new QPushButton("Cancel", this)),
       cmdOk(new QPushButton("OK", this)) {
   auto* types = new QVBoxLayout(Frame1);
-  types->addWidget(Option1);
-  types->addWidget(Option2);
-  types->addWidget(Option3);
+  for (const FileFormatInfo& info : FileFormats()) {
+    auto* option = new QRadioButton(info.Label, Frame1);
+    typeOptions.emplace_back(info.Format, option);
+    types->addWidget(option);
+  }
   types->addStretch();
+  Option1 = OptionFor(FileFormat::IntelHex);
+  Option2 = OptionFor(FileFormat::Binary);
+  Option3 = OptionFor(FileFormat::SRecord);
 
   auto* offsets = new QVBoxLayout(Frame2);
   offsets->addWidget(Label1);
@@ -61,14 +63,8 @@ frmFileLoad::frmFileLoad(QWidget* owner, const QString& fileName)
 void frmFileLoad::Form_Load(const QString& fileName) { OptionFor(FormatFromName(fileName))->setChecked(true); }
 
 QRadioButton* frmFileLoad::OptionFor(FileFormat format) const {
-  switch (format) {
-    case FileFormat::IntelHex:
-      return Option1;
-    case FileFormat::SRecord:
-      return Option3;
-    case FileFormat::Binary:
-      break;
-  }
+  for (const auto& [shown, option] : typeOptions)
+    if (shown == format) return option;
   return Option2;
 }
 
@@ -77,9 +73,10 @@ void frmFileLoad::cmdOk_Click() {
   if (!bufferOffset) return;
   const std::optional<int64_t> fileOffset = OffsetValue(txtFile, "File Address");
   if (!fileOffset) return;
-  SetFileType(Option1->isChecked()   ? FileFormat::IntelHex
-              : Option3->isChecked() ? FileFormat::SRecord
-                                     : FileFormat::Binary);
+  FileFormat chosen = FileFormat::Binary;
+  for (const auto& [format, option] : typeOptions)
+    if (option->isChecked()) chosen = format;
+  SetFileType(chosen);
   BufferOffset = *bufferOffset;
   FileOffset = *fileOffset;
   FileCancelled = false;

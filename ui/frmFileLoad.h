@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "files/FileFormat.h"
 
@@ -22,9 +24,11 @@ public:
   frmFileLoad(QWidget* owner, const QString& fileName);
 
   QGroupBox* Frame1;
-  QRadioButton* Option1;
-  QRadioButton* Option2;
-  QRadioButton* Option3;
+  // The buttons of Intel HEX, binary and S-records; one more follows for
+  // each format added to the table.
+  QRadioButton* Option1 = nullptr;
+  QRadioButton* Option2 = nullptr;
+  QRadioButton* Option3 = nullptr;
   QGroupBox* Frame2;
   QLabel* Label1;
   QLineEdit* txtBuffer;
@@ -40,6 +44,9 @@ public:
   void reject() override;
 
 private:
+  // One button per file format, in the table's order.
+  std::vector<std::pair<modFunc::FileFormat, QRadioButton*>> typeOptions;
+
   void Form_Load(const QString& fileName);
   void cmdOk_Click();
   void cmdCancel_Click();

@@ -7,6 +7,7 @@
 #include "buffer/BufferHistory.h"
 #include "buffer/ReferenceImage.h"
 #include "files/FileCompare.h"
+#include "files/FileFormat.h"
 #include "files/FileLoad.h"
 #include "files/LoadOptions.h"
 #include "ui/MsgBox.h"
@@ -28,12 +29,15 @@ QString ChooseFile(mdiMain* owner, QFileDialog::AcceptMode mode, const QString& 
   cdia.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
   cdia.setAcceptMode(mode);
   cdia.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  cdia.setNameFilters({"Intel HEX (*.hex)", "Motorola S-record (*.s19 *.s28 *.s37 *.srec *.mot)", "Binary (*.bin)",
-                       "All files (*)"});
+  cdia.setNameFilters(mode == QFileDialog::AcceptOpen ? OpenFilters() : SaveFilters());
   const QString folder = owner->Recent().Folder();
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) cdia.setDirectory(folder);
   if (cdia.exec() != QDialog::Accepted || cdia.selectedFiles().isEmpty()) return {};
-  const QString fileName = cdia.selectedFiles().constFirst();
+  // A name typed without an extension takes the chosen filter's, which then
+  // preselects its format in the load options.
+  const QString fileName = mode == QFileDialog::AcceptSave
+                               ? WithFilterExtension(cdia.selectedFiles().constFirst(), cdia.selectedNameFilter())
+                               : cdia.selectedFiles().constFirst();
   owner->NoteDialogFolder(fileName);
   return fileName;
 }

@@ -37,8 +37,9 @@ namespace {
 
 const QString Fixtures = QStringLiteral(QUORVEN_FILE_FIXTURES);
 constexpr int DeviceSize = 2048;
-const QString FileFilters =
+const QString SaveDialogFilters =
     "Intel HEX (*.hex), Motorola S-record (*.s19 *.s28 *.s37 *.srec *.mot), Binary (*.bin), All files (*)";
+const QString OpenDialogFilters = "All supported files (*.hex *.s19 *.s28 *.s37 *.srec *.mot *.bin), " + SaveDialogFilters;
 
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
@@ -85,9 +86,10 @@ class FileCommandsTest : public QObject {
   QStringList seen;  // what the dialogs showed, in order
   QStringList dialogFolders;  // the folder each file dialog opened in
 
-  // The file dialog's answer: this path, or Cancel when it is empty.
-  void AnswerFileDialog(const QString& path) {
-    answerer->WhenModal([this, path](QWidget* modal) {
+  // The file dialog's answer: this path, or Cancel when it is empty; with
+  // a filter, that filter is chosen first.
+  void AnswerFileDialog(const QString& path, const QString& filter = {}) {
+    answerer->WhenModal([this, path, filter](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       if (!dialog) {
         seen << QString("not a file dialog: %1").arg(modal->metaObject()->className());
@@ -108,6 +110,7 @@ class FileCommandsTest : public QObject {
         dialog->reject();
         return;
       }
+      if (!filter.isEmpty()) dialog->selectNameFilter(filter);
       nameBox->setText(path);
       static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
     });
@@ -419,7 +422,7 @@ private slots:
     if (!question.isEmpty()) answerer->AnswerNextMessage(question == "Yes" ? QMessageBox::Yes : QMessageBox::No);
     window->FileLoad_Click();
 
-    QCOMPARE(seen, QStringList({"file dialog: " + FileFilters, "options: " + preselected}));
+    QCOMPARE(seen, QStringList({"file dialog: " + OpenDialogFilters, "options: " + preselected}));
     QCOMPARE(Buffer[address], uint8_t(value));
     auto messages = answerer->TakeMessages();
     if (!question.isEmpty()) {
@@ -542,6 +545,35 @@ private slots:
     if (!messages.isEmpty()) QCOMPARE(messages[0].title, QString("File Save"));
   }
 
+  // A name typed without an extension takes the chosen filter's, and the
+  // load options then preselect that format.
+  void saveAddsTheFiltersExtension_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("filter");  // empty: the one the dialog opens with
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("preselected");
+    const QString sRecords = "Motorola S-record (*.s19 *.s28 *.s37 *.srec *.mot)";
+    QTest::newRow("first filter") << "chip" << "" << "chip.hex" << "hex";
+    QTest::newRow("S-records") << "chip" << sRecords << "chip.s19" << "srecord";
+    QTest::newRow("binary") << "chip" << "Binary (*.bin)" << "chip.bin" << "binary";
+    QTest::newRow("all files") << "chip" << "All files (*)" << "chip" << "binary";
+    QTest::newRow("an extension of its own") << "chip.dat" << sRecords << "chip.dat" << "binary";
+    QTest::newRow("another format's extension") << "chip.hex" << sRecords << "chip.hex" << "hex";
+  }
+  void saveAddsTheFiltersExtension() {
+    QFETCH(QString, typed);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    QFETCH(QString, preselected);
+    AnswerFileDialog(Scratch(typed), filter);
+    AnswerOptions("binary");
+    window->FileSave_Click();
+    QCOMPARE(seen, QStringList({"file dialog: " + SaveDialogFilters, "options: " + preselected}));
+    QCOMPARE(ReadFile(Scratch(written)).size(), DeviceSize);
+    QCOMPARE(window->PanelText(4), "File: " + Scratch(written));
+    QCOMPARE(QDir(scratch->path()).entryList(QDir::Files), QStringList{written});
+  }
+
   // What Save writes as S-records, Load reads back, both through their
   // dialogs with the type the name preselects.
   void sRecordsRoundTripThroughTheDialogs_data() {
@@ -566,7 +598,7 @@ private slots:
     AnswerFileDialog(path);
     AnswerOptions("srecord");
     window->FileLoad_Click();
-    QCOMPARE(seen, QStringList({"file dialog: " + FileFilters, "options: srecord", "file dialog: " + FileFilters,
+    QCOMPARE(seen, QStringList({"file dialog: " + SaveDialogFilters, "options: srecord", "file dialog: " + OpenDialogFilters,
                                 "options: srecord"}));
     QVERIFY(std::equal(Buffer.begin(), Buffer.begin() + size, saved.begin()));
     QVERIFY(std::all_of(Buffer.begin() + size, Buffer.end(), [](uint8_t b) { return b == 0xFF; }));
@@ -610,7 +642,7 @@ private slots:
     window->BufferCompare_Click();
 
     QCOMPARE(seen,
-             QStringList({"file dialog: " + FileFilters, "options: " + TypeName(FormatFromName(name)), "report"}));
+             QStringList({"file dialog: " + OpenDialogFilters, "options: " + TypeName(FormatFromName(name)), "report"}));
     const auto messages = answerer->TakeMessages();
     QCOMPARE(messages.size(), question.isEmpty() ? 0 : 1);
     if (!messages.isEmpty()) QCOMPARE(messages[0].title, QString("File Type"));
