@@ -76,15 +76,15 @@ int main(int argc, char** argv) {
   view.ops = &ops;
   int status = 0;
   for (const OpsTiming::Timing& op : Measurements) {
-    if (op.index == 3)
+    if (OperationAtRow(op.index) == Operation::Program)
       for (int a = 0; a < OpsTiming::ChipBytes; ++a) Buffer[a] = OpsTiming::ImageByte(a);
     QElapsedTimer clock;
     clock.start();
-    ops.Run(op.index);
+    const OperationOutcome outcome = ops.Run(op.index);
     const double seconds = clock.nsecsElapsed() / 1e9;
     const double wire = op.wireBytes * 10.0 / OpsTiming::Baud;
     const double pauses = op.pausesMs / 1000.0;
-    const bool ok = !view.failed && ops.MsgText(0) == op.success;
+    const bool ok = !view.failed && outcome.Ok();
     const QByteArray verdict = ok ? QByteArray() : "  FAILED: " + ops.MsgText(0).toLatin1();
     std::printf("%-8s %d bytes: %.3f s; wire %.3f s + pauses %.3f s; ratio %.3f%s\n", op.name,
                 OpsTiming::ChipBytes, seconds, wire, pauses, seconds / op.Seconds(), verdict.constData());

@@ -10,13 +10,11 @@ using namespace modFunc;
 
 namespace {
 
-bool TakesFile(Operation op) {
-  return op == Operation::Read || op == Operation::Program || op == Operation::Verify || op == Operation::Auto;
-}
+bool TakesFile(Operation op) { return OperationInfoOf(op).file != FileUse::None; }
 
-bool LoadsFile(Operation op) { return op == Operation::Program || op == Operation::Verify || op == Operation::Auto; }
+bool LoadsFile(Operation op) { return OperationInfoOf(op).file == FileUse::LoadsBuffer; }
 
-bool TakesSerial(Operation op) { return op == Operation::Program || op == Operation::Auto; }
+bool TakesSerial(Operation op) { return OperationInfoOf(op).serialApplies; }
 
 std::optional<Operation> OperationOfVerb(const QString& verb) {
   for (const OperationInfo& info : Operations())
@@ -163,7 +161,7 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
     return fail(QString("--%1 needs --serial").arg(parser.isSet(serialBe) ? "serial-be" : "serial-file"));
   }
 
-  if (o.repeat && (!o.operation || *o.operation == Operation::Read))
+  if (o.repeat && (!o.operation || !OperationInfoOf(*o.operation).repeatApplies))
     return fail(QString("--repeat applies to erase, blank, lock, program, verify and auto, not to %1").arg(o.command));
   return o;
 }

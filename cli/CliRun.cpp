@@ -283,9 +283,7 @@ ExitCode CommandRun::DetectOnly() {
 }
 
 ExitCode CommandRun::RunChips() {
-  int index = -1;
-  for (int i = 0; i < int(Operations().size()); ++i)
-    if (Operations()[i].operation == *o.operation) index = i;
+  const int index = RowOf(*o.operation);
   report.listChips = o.repeat || o.serial;
 
   AttachedPort link([this] { console.Error("The line to the programmer was lost."); });

@@ -13,12 +13,11 @@ void DeviceOperations::RunAuto() {
     outcome.reason = "The Auto sequence has no steps.";
     return;
   }
-  const std::vector<OperationInfo> stepOperations = AutoStepOperations();
   for (;;) {
     const int code = AutoSteps[AutoStep];
-    const bool known = code >= 0 && code < int(stepOperations.size());
+    const std::optional<Operation> known = OperationOfAutoCode(code);
     step = {};
-    step.operation = known ? stepOperations[size_t(code)].operation : Operation::Auto;
+    step.operation = known.value_or(Operation::Auto);
     // Between two steps no session is open: a stop ends the sequence here
     // without another closing.
     if (stopRequested) throw StopRequested{};

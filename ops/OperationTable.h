@@ -1,22 +1,45 @@
 #pragma once
 #include <QString>
+#include <optional>
 #include <vector>
 
-// The device operations in the function window's order. The first six are
-// also the Auto sequence's step codes 0 to 5.
+// The device operations in the function window's order.
 enum class Operation { Read, Erase, Blank, Program, Verify, Lock, Auto };
 
+// What the command line's FILE is to an operation.
+enum class FileUse {
+  None,
+  // The chip's range is written to it after the operation succeeded.
+  SavesChip,
+  // It is loaded into the buffer before the operation runs.
+  LoadsBuffer,
+};
+
+// Everything a front end needs to know about an operation.
 struct OperationInfo {
   Operation operation;
   // The function window's list entry and the Auto editor's step name.
   QString caption;
   // The command line's verb.
   QString verb;
-  // Whether it may be a step of the Auto sequence.
-  bool autoStep;
+  // The step code auto.cfg stores for it; nothing when it cannot be a step.
+  // Written out, so that a new row can never renumber a stored sequence.
+  std::optional<int> autoCode;
+  FileUse file;
+  // Whether a serial number may be written into the buffer before each chip.
+  bool serialApplies;
+  // Whether the command line may run it chip after chip.
+  bool repeatApplies;
 };
 
-// Every operation, in the list's order: index i is listFunction row i.
+// Every operation, in the list's order: row i is listFunction row i.
 const std::vector<OperationInfo>& Operations();
-// The operations that may be Auto steps, index = step code.
+const OperationInfo& OperationInfoOf(Operation operation);
+// The operation of a list row; nothing for a row that is none (-1: no selection).
+std::optional<Operation> OperationAtRow(int row);
+// The list row of an operation.
+int RowOf(Operation operation);
+// The operation an Auto step code stands for; nothing for a code no operation has.
+std::optional<Operation> OperationOfAutoCode(int code);
+// The operations that may be Auto steps, in the list's order.
 std::vector<OperationInfo> AutoStepOperations();

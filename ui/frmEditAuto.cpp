@@ -15,11 +15,13 @@ using namespace modFunc;
 
 namespace {
 
-// Step names by code.
-QStringList StepNames() {
-  QStringList names;
-  for (const OperationInfo& step : AutoStepOperations()) names << step.caption;
-  return names;
+// An entry of either list carries the step code it stands for, so that OK
+// never has to tell a step by its text.
+constexpr int StepCodeRole = Qt::UserRole;
+
+void AddStep(QListWidget* list, const OperationInfo& step) {
+  auto* entry = new QListWidgetItem(step.caption, list);
+  entry->setData(StepCodeRole, *step.autoCode);
 }
 
 }  // namespace
@@ -71,15 +73,13 @@ frmEditAuto::frmEditAuto(QWidget* owner)
 }
 
 void frmEditAuto::Form_Load() {
-  const QStringList names = StepNames();
   // Read is not offered: a step of it can only come from auto.cfg.
   for (const OperationInfo& step : AutoStepOperations())
-    if (step.operation != Operation::Read) lstIn->addItem(step.caption);
+    if (step.operation != Operation::Read) AddStep(lstIn, step);
   lstIn->setCurrentRow(0);
-  for (int k = 1; k <= AutoCount && k <= MaxAutoSteps; ++k) {
-    const int code = AutoSteps[k];
-    if (code >= 0 && code < names.size()) lstOut->addItem(names[code]);
-  }
+  for (int k = 1; k <= AutoCount && k <= MaxAutoSteps; ++k)
+    if (const std::optional<Operation> step = OperationOfAutoCode(AutoSteps[k]))
+      AddStep(lstOut, OperationInfoOf(*step));
   // A stored code that names no step has no entry, and OK stores what the
   // list shows; counting it would store entries that are not there.
   StepCount = lstOut->count();
@@ -95,7 +95,7 @@ void frmEditAuto::EnableMoves() {
 void frmEditAuto::cmdMoveRight_Click() {
   const QList<QListWidgetItem*> selected = lstIn->selectedItems();
   if (selected.isEmpty() || lstOut->count() >= MaxAutoSteps) return;
-  lstOut->addItem(selected.first()->text());
+  lstOut->addItem(selected.first()->clone());
   StepCount += 1;
   EnableMoves();
 }
@@ -121,11 +121,7 @@ void frmEditAuto::cmdOk_Click() {
   const int16_t countBefore = AutoCount;
   const auto stepsBefore = AutoSteps;
   AutoCount = int16_t(StepCount);
-  const QStringList names = StepNames();
-  for (int k = 1; k <= AutoCount; ++k) {
-    const int code = names.indexOf(lstOut->item(k - 1)->text());
-    if (code >= 0) AutoSteps[k] = int16_t(code);
-  }
+  for (int k = 1; k <= AutoCount; ++k) AutoSteps[k] = int16_t(lstOut->item(k - 1)->data(StepCodeRole).toInt());
   try {
     SaveAuto();
   } catch (const FileError& e) {

@@ -151,7 +151,7 @@ void frmFunction::cmdRun_Click() {
   if (Connected) {
     const QList<QListWidgetItem*> selected = listFunction->selectedItems();
     const int index = selected.isEmpty() ? -1 : listFunction->row(selected.first());
-    runningAuto = index == int(Operation::Auto);
+    runningAuto = OperationAtRow(index) == Operation::Auto;
     clock.Start(clockBase.elapsed());
     tmrTime->start();
     // Only now: Run forgets a stop asked for before it started.

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/DeviceInfo.h"
+#include "ops/OperationTable.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SimUnit.h"
 #include "ui/frmFunction.h"
@@ -51,6 +52,8 @@ public:
 
   // Selects the list entry and presses Run; returns when the run has ended.
   void Run(int index);
+  // The same for the list entry of the operation.
+  void Run(Operation operation) { Run(RowOf(operation)); }
   // The frames the unit received after the identify command.
   QList<QByteArray> Frames() const { return sim.Frames().mid(1); }
   qint64 RunMs() const { return runMs; }

@@ -31,7 +31,7 @@ private slots:
     SetSequence({1, 2, 3, 4});
     FunctionRig rig({"AT89S8253", "", "", 4, 1024, 0, 0, 0}, {"--stuck", "0x10=0x00"});
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    rig.Run(6);
+    rig.Run(Operation::Auto);
 
     const QList<QByteArray> erase{Hex("0000000456 0C0041"), Hex("0000000653 018027F908"), Hex("000000024500"),
                                   Hex("000000024500")};
@@ -49,7 +49,7 @@ private slots:
     SetSequence({1, 2});
     FunctionRig rig({"93C66", "", "", 31, 512, 0, 0, 0});
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    rig.Run(6);
+    rig.Run(Operation::Auto);
     QCOMPARE(rig.window->Lines(), (QStringList{"Erasing ...OK", "Blank Checking ...   OK!", "", "", "", ""}));
     QVERIFY(!rig.window->Ops().OpFailed);
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
@@ -76,7 +76,7 @@ private slots:
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     const QByteArray image = ChipPattern(chip.Size);
     std::copy_n(image.begin(), chip.Size, Buffer.begin());
-    rig.Run(6);
+    rig.Run(Operation::Auto);
     QCOMPARE(rig.window->Lines(), lines);
     QCOMPARE(rig.window->Ops().OpFailed, steps.size() == 2);
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
@@ -88,7 +88,7 @@ private slots:
     SetSequence({2, 4, 2, 4, 2, 4, 2, 1});
     FunctionRig rig({"chip", "", "", 1, 256, 0, 0, 0});
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    rig.Run(6);
+    rig.Run(Operation::Auto);
 
     const QString blank = "Blank Checking ...   OK!", verify = "Verifying ...   OK!";
     QCOMPARE(rig.window->Lines(), (QStringList{blank, verify, blank, verify, blank, "Erasing ...OK"}));
@@ -132,7 +132,7 @@ private slots:
     FunctionRig rig({"chip", "", "", 1, 256, 0, 0, 0}, simOptions);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     for (QLabel* line : rig.window->lblMsg) line->setText("left over");
-    rig.Run(6);
+    rig.Run(Operation::Auto);
 
     QUORVEN_COMPARE_FRAMES(rig.Frames(), frames);
     QCOMPARE(rig.window->Lines(), lines);

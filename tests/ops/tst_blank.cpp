@@ -30,7 +30,7 @@ private slots:
     Buffer.fill(0x42);
     FunctionRig rig({"27C64", "", "", 1, 8192, 0, 0, 0}, stuck);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    rig.Run(2);
+    rig.Run(Operation::Blank);
 
     QList<QByteArray> expected{Hex("0000000456050032"), Hex("0000000653 01A03FF8C0")};
     for (int i = 0; i < blocksRead; ++i) expected << ReadFrame(i, 0x08);

@@ -50,7 +50,7 @@ private slots:
     QFETCH(QStringList, simOptions);
     FunctionRig rig({"chip", "", "", int16_t(algorithm), 8192, 8, 0, 0}, simOptions);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    rig.Run(1);
+    rig.Run(Operation::Erase);
 
     QUORVEN_COMPARE_FRAMES(rig.Frames(), frames);
     QCOMPARE(rig.window->Lines(), (QStringList{line, "", "", "", "", ""}));

@@ -10,7 +10,10 @@ using namespace modFunc;
 
 namespace {
 
-enum Index { Read = 0, Erase = 1, Blank = 2, Program = 3, Verify = 4, Lock = 5, Auto = 6 };
+// The function window's rows, by the operations they run.
+const int Read = RowOf(Operation::Read), Erase = RowOf(Operation::Erase), Blank = RowOf(Operation::Blank),
+          Program = RowOf(Operation::Program), Verify = RowOf(Operation::Verify), Lock = RowOf(Operation::Lock),
+          Auto = RowOf(Operation::Auto);
 const DeviceInfo Chip4K{"AT89C51", "", "", 1, 4096, 0, 0, 0};
 const ModalAnswerer::Message CommunicationError{"Device Error", "Communication Error!", QMessageBox::Critical};
 

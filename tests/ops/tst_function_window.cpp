@@ -86,21 +86,21 @@ private slots:
     QTest::addColumn<DeviceInfo>("device");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("says");
-    QTest::newRow("code 60, Read") << DeviceInfo{"X60", "", "", 60, 8192, 0, 0, 0} << 0 << "algorithm code 60";
-    QTest::newRow("size 70000, Program") << DeviceInfo{"BIG", "", "", 1, 70000, 0, 0, 0} << 3 << "size 70000";
-    QTest::newRow("page size 3, Program") << DeviceInfo{"PG3", "", "", 21, 8192, 3, 0, 0} << 3 << "page size 3";
-    QTest::newRow("code -1, Auto") << DeviceInfo{"NEG", "", "", -1, 8192, 0, 0, 0} << 6 << "algorithm code -1";
+    QTest::newRow("code 60, Read") << DeviceInfo{"X60", "", "", 60, 8192, 0, 0, 0} << RowOf(Operation::Read) << "algorithm code 60";
+    QTest::newRow("size 70000, Program") << DeviceInfo{"BIG", "", "", 1, 70000, 0, 0, 0} << RowOf(Operation::Program) << "size 70000";
+    QTest::newRow("page size 3, Program") << DeviceInfo{"PG3", "", "", 21, 8192, 3, 0, 0} << RowOf(Operation::Program) << "page size 3";
+    QTest::newRow("code -1, Auto") << DeviceInfo{"NEG", "", "", -1, 8192, 0, 0, 0} << RowOf(Operation::Auto) << "algorithm code -1";
     // A tail or a chip of less than one block would be left unread, unverified or written half.
-    QTest::newRow("384 bytes, Read") << DeviceInfo{"T384", "", "", 1, 384, 0, 0, 0} << 0
+    QTest::newRow("384 bytes, Read") << DeviceInfo{"T384", "", "", 1, 384, 0, 0, 0} << RowOf(Operation::Read)
                                      << "size 384 is not a whole number of 256-byte blocks";
-    QTest::newRow("200 bytes, Verify") << DeviceInfo{"T200", "", "", 1, 200, 0, 0, 0} << 4
+    QTest::newRow("200 bytes, Verify") << DeviceInfo{"T200", "", "", 1, 200, 0, 0, 0} << RowOf(Operation::Verify)
                                        << "size 200 is below one block";
-    QTest::newRow("128 bytes, Program") << DeviceInfo{"93C46", "", "", 30, 128, 0, 0, 0} << 3
+    QTest::newRow("128 bytes, Program") << DeviceInfo{"93C46", "", "", 30, 128, 0, 0, 0} << RowOf(Operation::Program)
                                         << "size 128 is below one block";
-    QTest::newRow("128 bytes, Erase") << DeviceInfo{"93C46", "", "", 30, 128, 0, 0, 0} << 1
+    QTest::newRow("128 bytes, Erase") << DeviceInfo{"93C46", "", "", 30, 128, 0, 0, 0} << RowOf(Operation::Erase)
                                       << "size 128 is below one block";
     QTest::newRow("pages, not whole blocks, Program")
-        << DeviceInfo{"P2100", "", "", 20, 2100, 64, 0, 0} << 3 << "size 2100 is not a whole number";
+        << DeviceInfo{"P2100", "", "", 20, 2100, 64, 0, 0} << RowOf(Operation::Program) << "size 2100 is not a whole number";
   }
   void refusesDeviceOutsideTheDesign() {
     QFETCH(DeviceInfo, device);
@@ -137,7 +137,7 @@ private slots:
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     Buffer.fill(0xFF);
     QCOMPARE(rig.window->lblTime->text(), QString());
-    rig.Run(4);
+    rig.Run(Operation::Verify);
     QCOMPARE(rig.window->Lines().first(), QString("Verifying ...   OK!"));
     const QStringList& times = rig.window->TimesShown;
     const QList<int>& progress = rig.window->ProgressShown;
@@ -155,7 +155,7 @@ private slots:
     QCOMPARE(rig.window->lblTime->text(), took);
 
     rig.window->TimesShown.clear();
-    rig.Run(4);
+    rig.Run(Operation::Verify);
     QVERIFY(rig.window->TimesShown.first().endsWith(" elapsed"));
     QVERIFY(rig.window->lblTime->text().startsWith("Took "));
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
@@ -167,9 +167,9 @@ private slots:
     QTest::addColumn<bool>("emptyRecord");
     QTest::addColumn<int>("index");
     QTest::newRow("device 0, Read") << 0 << false << 0;
-    QTest::newRow("device 0, Auto") << 0 << false << 6;
-    QTest::newRow("a catalogue slot without a record, Erase") << 7 << false << 1;
-    QTest::newRow("an empty record, Program") << 1 << true << 3;
+    QTest::newRow("device 0, Auto") << 0 << false << RowOf(Operation::Auto);
+    QTest::newRow("a catalogue slot without a record, Erase") << 7 << false << RowOf(Operation::Erase);
+    QTest::newRow("an empty record, Program") << 1 << true << RowOf(Operation::Program);
   }
   void refusesWithNoDeviceSelected() {
     QFETCH(int, selected);
@@ -208,7 +208,7 @@ private slots:
       rig.window->close();
       visibleAfterTry = rig.window->isVisible();
     });
-    rig.Run(1);
+    rig.Run(Operation::Erase);
     QVERIFY(triedMidRun && buttons);
     QVERIFY(visibleAfterTry);
     QCOMPARE(rig.Frames().size(), 6);
@@ -224,9 +224,9 @@ private slots:
     QTest::addColumn<int>("index");
     QTest::addColumn<bool>("staysOpen");
     QTest::addColumn<QStringList>("lines");  // at the end of the run, when it stays open
-    QTest::newRow("Read closes the window") << 0 << false << QStringList();
+    QTest::newRow("Read closes the window") << RowOf(Operation::Read) << false << QStringList();
     QTest::newRow("Auto keeps it open for the later steps")
-        << 6 << true << QStringList{"Reading ...   OK!", "Verifying ...   OK!", "", "", "", ""};
+        << RowOf(Operation::Auto) << true << QStringList{"Reading ...   OK!", "Verifying ...   OK!", "", "", "", ""};
   }
   void readShowsTheEditor() {
     QFETCH(int, index);

@@ -9,7 +9,9 @@ using namespace modFunc;
 
 namespace {
 
-enum FunctionRow { Read = 0, Erase = 1, Blank = 2, Program = 3, Verify = 4, Auto = 6 };
+// The function window's rows, by the operations they run.
+const int Read = RowOf(Operation::Read), Erase = RowOf(Operation::Erase), Blank = RowOf(Operation::Blank),
+          Program = RowOf(Operation::Program), Verify = RowOf(Operation::Verify), Auto = RowOf(Operation::Auto);
 enum StepCode { ProgramStep = 3, VerifyStep = 4 };
 
 const DeviceInfo Chip1K{"27C08", "", "", 1, 1024, 0, 0, 0};
@@ -35,14 +37,9 @@ QByteArray ChipFor(int operation) {
 }
 
 QString CleanLine(int operation) {
-  switch (operation) {
-    case Read:
-      return "Reading ...   OK!";
-    case Verify:
-      return "Verifying ...   OK!";
-    default:
-      return "Blank Error at 03A5";
-  }
+  if (operation == Read) return "Reading ...   OK!";
+  if (operation == Verify) return "Verifying ...   OK!";
+  return "Blank Error at 03A5";
 }
 
 // The line ends as it should for the chip, and the buffer holds what a Read
@@ -73,7 +70,7 @@ private slots:
     QTest::addColumn<QString>("faultLine");
     const struct {
       const char* name;
-      FunctionRow operation;
+      int operation;
       const char* faultLine;
     } operations[] = {{"Read", Read, "Reading ...   Device Fault!"},
                       {"Verify", Verify, "Verifying ...   Device Fault!"},

@@ -36,7 +36,7 @@ private slots:
     QFETCH(int, runs);
     FunctionRig rig({"chip", "", "", int16_t(algorithm), 8192, 8, 0, 0});
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    rig.Run(5);
+    rig.Run(Operation::Lock);
 
     QList<QByteArray> expected;
     QList<int> progress{0};

@@ -51,6 +51,10 @@ private slots:
     const std::vector<OperationInfo> steps = AutoStepOperations();
     QCOMPARE(int(steps.size()), 6);
     for (int code = 0; code < 6; ++code) QCOMPARE(int(steps[size_t(code)].operation), code);
+    // The codes auto.cfg stores, whatever the rows' order.
+    for (int code = 0; code < 6; ++code) QCOMPARE(OperationOfAutoCode(code), std::optional<Operation>(Operation(code)));
+    for (const int code : {-1, 6, 7}) QCOMPARE(OperationOfAutoCode(code), std::optional<Operation>());
+    QCOMPARE(OperationInfoOf(Operation::Auto).autoCode, std::optional<int>());
   }
 
   void outcome_data() {

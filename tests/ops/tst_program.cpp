@@ -111,7 +111,7 @@ private slots:
     std::fill(Buffer.begin() + 0x140, Buffer.begin() + 0x180, 0);
     FunctionRig rig({"chip", "", "", c.algorithm, c.size, c.pageSize, 0, 0}, c.simOptions);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    rig.Run(3);
+    rig.Run(Operation::Program);
 
     QList<QByteArray> expected = c.opening;
     for (int k = 0; k < c.dataFrames; ++k) {

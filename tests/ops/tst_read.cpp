@@ -38,7 +38,7 @@ private slots:
     const QByteArray chip = ChipPattern(size);
     FunctionRig rig({"27C64", "", "", 1, size, 0, 0, 0}, {}, chip);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    rig.Run(0);
+    rig.Run(Operation::Read);
 
     QList<QByteArray> expected = ReadOpeningCode1;
     for (int i = 0; i < blocks; ++i) expected << ReadFrame(i, 0x08);
@@ -65,7 +65,7 @@ private slots:
     // I, V, S and five blocks are answered; the sixth 'R' is not.
     FunctionRig rig({"27C64", "", "", 1, 8192, 0, 0, 0}, {"--silent-after", "8"}, chip);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    rig.Run(0);
+    rig.Run(Operation::Read);
 
     QList<QByteArray> expected = ReadOpeningCode1;
     for (int i = 0; i < 6; ++i) expected << ReadFrame(i, 0x08);

@@ -42,7 +42,7 @@ private slots:
     FunctionRig rig({"27C64", "", "", 1, 8192, 0, 0, 0}, {}, chip);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     const Image before = BufferNow();
-    rig.Run(0);
+    rig.Run(Operation::Read);
     QCOMPARE(BufferStart(8192), chip);
     QCOMPARE(BufferHistory::UndoCount(), 1);
     frmBuffer* editor = rig.main->BufferEditor();
@@ -51,9 +51,9 @@ private slots:
     QCOMPARE(editor->txtBuffer->extraSelections().size(), 0);
 
     rig.window->show();
-    rig.Run(4);
+    rig.Run(Operation::Verify);
     QCOMPARE(rig.window->Lines()[0], QString("Verifying ...   OK!"));
-    rig.Run(2);
+    rig.Run(Operation::Blank);
     QCOMPARE(rig.window->Lines()[0], QString("Blank Error at 0000"));
     QCOMPARE(BufferHistory::UndoCount(), 1);
 
@@ -74,7 +74,7 @@ private slots:
     // I, V, S and five blocks are answered; the sixth 'R' is not.
     FunctionRig rig({"27C64", "", "", 1, 8192, 0, 0, 0}, {"--silent-after", "8"}, chip);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    rig.Run(0);
+    rig.Run(Operation::Read);
     QCOMPARE(rig.answerer.TakeMessages().size(), 1);
     QCOMPARE(BufferStart(1280), chip.left(1280));
     QCOMPARE(BufferHistory::UndoCount(), 1);

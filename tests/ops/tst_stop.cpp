@@ -206,7 +206,7 @@ private slots:
     FunctionRig rig({"chip", "", "", 1, 256, 0, 0, 0});
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     rig.window->Ops().RequestStop();
-    rig.Run(2);
+    rig.Run(Operation::Blank);
     QCOMPARE(rig.window->Lines()[0], QString("Blank Checking ...   OK!"));
     QCOMPARE(rig.window->Ops().Outcome().result, OperationOutcome::Succeeded);
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);

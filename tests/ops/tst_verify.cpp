@@ -42,7 +42,7 @@ private slots:
     const auto bufferBefore = Buffer;
     FunctionRig rig({"27C16", "", "", 1, size, 0, 0, 0}, simOptions, chip);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    rig.Run(4);
+    rig.Run(Operation::Verify);
 
     QList<QByteArray> expected{Hex("0000000456050032"), Hex("0000000653 01A03FF8C0")};
     for (int i = 0; i < blocksRead; ++i) expected << ReadFrame(i, 0x08);
@@ -65,7 +65,7 @@ private slots:
     std::copy(chip.begin(), chip.end(), Buffer.begin());
     FunctionRig rig({"27C08", "", "", 1, 1024, 0, 0, 0}, {}, chip);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    rig.Run(4);
+    rig.Run(Operation::Verify);
     QCOMPARE(rig.Frames().value(5), Hex("00000006 52 03 00 03 FF 08"));
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }
