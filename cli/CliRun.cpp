@@ -27,20 +27,21 @@
 #include "link/ParamTable.h"
 #include "link/Transport.h"
 #include "ops/DeviceOperations.h"
+#include "ops/DeviceRefusal.h"
 
 using namespace modFunc;
 
 namespace {
 
 // The port and the time base the link borrows, for as long as the run needs them.
-class AttachedPort {
+class BorrowedPort {
 public:
-  explicit AttachedPort(std::function<void()> onLineLost) {
+  explicit BorrowedPort(std::function<void()> onLineLost) {
     AttachLink(&cm, &totmr);
     ConfigurePort();
     SetLinkLostHandler(std::move(onLineLost));
   }
-  ~AttachedPort() {
+  ~BorrowedPort() {
     SetLinkLostHandler(nullptr);
     if (cm.isOpen()) cm.close();
     DetachLink();
@@ -184,8 +185,7 @@ std::optional<ExitCode> CommandRun::ChooseDevice() {
                    .arg(device.Algorithm)
                    .arg(port.Name()));
   // Refused before the unit is even asked who it is: nothing at all is sent.
-  if (const QString fault = DesignFault(device); !fault.isEmpty())
-    return Fail(ExitRefused, QString("The device \"%1\" cannot be driven: %2.").arg(device.Name, fault));
+  if (const QString refusal = DeviceRefusal(); !refusal.isEmpty()) return Fail(ExitRefused, refusal);
   return std::nullopt;
 }
 
@@ -273,12 +273,12 @@ ExitCode CommandRun::Convert() {
 }
 
 ExitCode CommandRun::DetectOnly() {
-  AttachedPort link(nullptr);
+  BorrowedPort link(nullptr);
   const Detection found = port.Detect();
   if (stop.Interrupted()) return ExitStopped;
   if (found.result != Detection::Found) return Fail(ExitLinkFailed, port.FailureMessage(found));
   report.firmware = found.firmware;
-  console.Result("Firmware: " + found.firmware);
+  console.Result(FirmwareText(found.firmware));
   return ExitSucceeded;
 }
 
@@ -286,7 +286,7 @@ ExitCode CommandRun::RunChips() {
   const int index = RowOf(*o.operation);
   report.listChips = o.repeat || o.serial;
 
-  AttachedPort link([this] { console.Error("The line to the programmer was lost."); });
+  BorrowedPort link([this] { console.Error("The line to the programmer was lost."); });
   // Between two exchanges: the session is closed before the run returns.
   stop.SetHandler([this] {
     if (operationRunning) ops.RequestStop();

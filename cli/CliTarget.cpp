@@ -10,11 +10,10 @@ QString PortChoice::Name() const { return comPort > 0 ? QString("COM%1").arg(com
 Detection PortChoice::Detect() const { return comPort > 0 ? DetectProgrammer(comPort) : DetectProgrammerOn(path); }
 
 QString PortChoice::FailureMessage(const Detection& detection) const {
-  // The reason names the device already; a COM number is put before it as the window does.
-  if (detection.result == Detection::CannotOpen) return comPort > 0 ? Name() + ", " + detection.reason : detection.reason;
+  if (detection.result == Detection::CannotOpen)
+    return comPort > 0 ? CannotOpenText(comPort, detection.reason) : detection.reason;
   // The window's words for a port on which nothing answered.
-  QString text = comPort > 0 ? QString("Cannot find device at COM %1 !").arg(comPort)
-                             : QString("Cannot find device at %1 !").arg(path);
+  QString text = comPort > 0 ? NotFoundText(comPort) : QString("Cannot find device at %1 !").arg(path);
   if (comPort > 0 && !detection.device.isEmpty()) text += " (" + detection.device + ")";
   return text;
 }

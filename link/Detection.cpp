@@ -35,6 +35,13 @@ void ReleasePort() {
 
 }  // namespace
 
+QString FirmwareText(const QString& firmware) { return "Firmware: " + firmware; }
+
+QString NotFoundText(int16_t comPort) { return QString("Cannot find device at COM %1 !").arg(comPort); }
+
+// The reason names the device already; the COM number goes before it.
+QString CannotOpenText(int16_t comPort, const QString& reason) { return QString("COM%1, ").arg(comPort) + reason; }
+
 Detection DetectProgrammer(int16_t comPort) {
   const QString device = ComPortDevice(comPort);
   if (!device.isEmpty()) return DetectProgrammerOn(device);

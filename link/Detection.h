@@ -18,6 +18,12 @@ struct Detection {
   QString reason;
 };
 
+// How both front ends word a detection: the firmware found, nothing
+// answering on a COM number, and a COM number whose port cannot be opened.
+QString FirmwareText(const QString& firmware);
+QString NotFoundText(int16_t comPort);
+QString CannotOpenText(int16_t comPort, const QString& reason);
+
 // Opens the attached port on the device COM number comPort maps to, clears
 // its input, sends the identify command, waits the fixed 100 ms and takes a
 // reply of exactly 12 bytes as the programmer. Sets Connected; on NotFound

@@ -7,6 +7,7 @@
 #include "link/ParamTable.h"
 #include "link/Transport.h"
 #include "link/WaitLoop.h"
+#include "ops/DeviceRefusal.h"
 #include "ops/FunctionView.h"
 
 using namespace modFunc;
@@ -52,17 +53,8 @@ OperationOutcome DeviceOperations::Run(int index) {
 void DeviceOperations::RequestStop() { stopRequested = true; }
 
 bool DeviceOperations::DeviceRefused() {
-  const DeviceInfo& device = SelectedDeviceInfo();
-  QString prompt;
-  if (SelectedDevice < 1 || IsEmptyRecord(device)) {
-    prompt = "No device is selected. Choose the chip in the socket with Device, Select first.";
-  } else {
-    // A record the commands cannot address would index past the table or
-    // the buffer; nothing at all goes to the programmer for it.
-    const QString fault = DesignFault(device);
-    if (fault.isEmpty()) return false;
-    prompt = QString("The device \"%1\" cannot be driven: %2.").arg(device.Name, fault);
-  }
+  const QString prompt = DeviceRefusal();
+  if (prompt.isEmpty()) return false;
   outcome.result = OperationOutcome::Refused;
   outcome.reason = prompt;
   view.ShowDeviceRefused(prompt);

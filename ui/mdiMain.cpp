@@ -144,15 +144,14 @@ void mdiMain::ConnectProgrammer() {
   const Detection found = DetectProgrammer(ComPort);
   switch (found.result) {
     case Detection::CannotOpen:
-      MsgBox(this, QString("COM%1, ").arg(ComPort) + found.reason, "Communication Port Error", QMessageBox::Critical);
+      MsgBox(this, CannotOpenText(ComPort, found.reason), "Communication Port Error", QMessageBox::Critical);
       SetPanel(1, "FAIL");
       return;
     case Detection::Found:
-      MsgBox(this, "Firmware: " + found.firmware, "Device Found!", QMessageBox::Information);
+      MsgBox(this, FirmwareText(found.firmware), "Device Found!", QMessageBox::Information);
       break;
     case Detection::NotFound:
-      MsgBox(this, QString("Cannot find device at COM %1 !").arg(ComPort), "Communication Error",
-             QMessageBox::Critical);
+      MsgBox(this, NotFoundText(ComPort), "Communication Error", QMessageBox::Critical);
       break;
   }
   SetPanel(1, QString("COM%1").arg(ComPort));

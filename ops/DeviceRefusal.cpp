@@ -1,0 +1,17 @@
+#include "ops/DeviceRefusal.h"
+
+#include "app/DeviceInfo.h"
+#include "app/modFunc.h"
+
+using namespace modFunc;
+
+QString DeviceRefusal() {
+  const DeviceInfo& device = SelectedDeviceInfo();
+  if (SelectedDevice < 1 || IsEmptyRecord(device))
+    return "No device is selected. Choose the chip in the socket with Device, Select first.";
+  // A record the commands cannot address would index past the table or the
+  // buffer; nothing at all goes to the programmer for it.
+  const QString fault = DesignFault(device);
+  if (fault.isEmpty()) return {};
+  return QString("The device \"%1\" cannot be driven: %2.").arg(device.Name, fault);
+}
