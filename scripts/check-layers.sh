@@ -2,7 +2,8 @@
 # Proves that the build keeps the layers apart. In a scratch copy of the
 # sources, the first source file of each layer gets an include of a header
 # from a layer it may not use (one above it, ui/ outside ui/, any of them in
-# the simulated unit) and must fail to compile for exactly that reason; the
+# the simulated unit) and must fail to compile for exactly that reason, and
+# so must an include of a widget header in each layer below the windows; the
 # untouched file must still preprocess. No include may climb out of its
 # folder with "../", which would bypass the include roots. Run by
 # scripts/test.sh; prints one line per layer.
@@ -22,6 +23,9 @@ declare -A forbidden=(
   [sim]="app buffer link ops files ui"
 )
 [ -d "$root/cli" ] && forbidden[cli]="ui"
+# The layers below the windows, which see Qt Core and Qt SerialPort only.
+widgetless=" app buffer link ops files cli "
+widget=QtWidgets/QMessageBox
 
 climbing=$(grep -rn --include='*.cpp' --include='*.h' '#include "\.\./' \
   "$root"/{app,buffer,link,ops,files,ui,sim,cli,tests,fuzz,bench} 2>/dev/null || true)
@@ -66,6 +70,16 @@ for layer in $(printf '%s\n' "${!forbidden[@]}" | sort); do
       unseen+=("$other")
     fi
   done
+  if [[ $widgetless == *" $layer "* ]]; then
+    { echo "#include <$widget>"; cat "$work/original"; } >"$source"
+    if "$compiler" "${flags[@]}" -fsyntax-only "$source" 2>"$work/log"; then
+      echo "layers: $layer can include <$widget>"; status=1
+    elif ! grep -q "fatal error: $widget: No such file or directory" "$work/log"; then
+      echo "layers: $layer with <$widget> failed otherwise:"; head -n 5 "$work/log"; status=1
+    else
+      unseen+=("<$widget>")
+    fi
+  fi
   cp "$work/original" "$source"
   [ ${#unseen[@]} -eq 0 ] || echo "layers: $layer sees nothing of ${unseen[*]}"
 done
