@@ -10,6 +10,7 @@
 
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
+#include "fuzz/StreamChannel.h"
 #include "link/Busy.h"
 #include "link/ParamTable.h"
 #include "link/Transport.h"
@@ -19,41 +20,6 @@
 using namespace modFunc;
 
 namespace {
-
-class StreamChannel : public LinkChannel {
-public:
-  StreamChannel(const uint8_t* data, size_t size, int stopAtWait) : data(data), size(size), stopAtWait(stopAtWait) {}
-  DeviceOperations* ops = nullptr;
-
-  int BytesWaiting() override { return int(pending.size()); }
-  void Write(const QByteArray&) override {}
-  QByteArray ReadAll() override {
-    QByteArray all;
-    all.swap(pending);
-    return all;
-  }
-  void WaitReply() override {
-    // As a click handled inside the wait would ask for it.
-    if (++waits == stopAtWait) ops->RequestStop();
-    if (at < size) {
-      const uint8_t control = data[at++];
-      const size_t wanted = (control & 0x80) ? size_t(qMax<int>(0, ReplyLength - int(pending.size()))) + (control & 0x0F)
-                                             : size_t(control & 0x7F);
-      const size_t taken = qMin(wanted, size - at);
-      pending.append(reinterpret_cast<const char*>(data + at), qsizetype(taken));
-      at += taken;
-    }
-    TimedOut = pending.size() < ReplyLength;
-  }
-
-private:
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  QByteArray pending;
-  int stopAtWait;
-  int waits = 0;
-};
 
 // Checks what the operations show; the timer ticks at once.
 class CheckingView : public FunctionView {
