@@ -120,7 +120,8 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
   if (parser.isSet(format)) {
     if (!takesFile) return fail(QString("--format applies to a FILE, and %1 takes none").arg(o.command));
     o.format = FormatOfFlag(parser.value(format));
-    if (!o.format) return fail(QString("--format %1: expected %2").arg(parser.value(format), ListOfWords(", ", " or ")));
+    if (!o.format)
+      return fail(QString("--format %1: expected %2").arg(parser.value(format), ListOfWords(", ", " or ")));
   }
 
   for (const auto& [option, target] : {std::pair{&outFormat, &o.outFormat}}) {

@@ -60,13 +60,24 @@ QString Patterns(const FileFormatInfo& info) {
 
 QString FilterOf(const FileFormatInfo& info) { return info.FilterText + " (" + Patterns(info) + ")"; }
 
+// The formats in the order the file dialogs list them: those whose content
+// can be told first, then binary, which any content can be.
+std::vector<const FileFormatInfo*> FormatsForDialogs() {
+  std::vector<const FileFormatInfo*> formats;
+  for (const FileFormatInfo& info : Table())
+    if (info.Format != FileFormat::Binary) formats.push_back(&info);
+  formats.push_back(&FormatInfo(FileFormat::Binary));
+  return formats;
+}
+
 }  // namespace
 
 const std::vector<FileFormatInfo>& FileFormats() { return Table(); }
 
 const FileFormatInfo& FormatInfo(FileFormat format) {
   const std::vector<FileFormatInfo>& table = Table();
-  const auto row = std::find_if(table.begin(), table.end(), [&](const FileFormatInfo& i) { return i.Format == format; });
+  const auto row =
+      std::find_if(table.begin(), table.end(), [&](const FileFormatInfo& info) { return info.Format == format; });
   // Every FileFormat a caller holds came from the table; binary is the
   // format that can take any file should one ever not.
   return row != table.end() ? *row : FormatInfo(FileFormat::Binary);
@@ -88,23 +99,15 @@ std::optional<FileFormat> FormatOfWord(const QString& word) {
   return std::nullopt;
 }
 
-std::vector<FileFormat> FormatsForDialogs() {
-  std::vector<FileFormat> formats;
-  for (const FileFormatInfo& info : Table())
-    if (info.Format != FileFormat::Binary) formats.push_back(info.Format);
-  formats.push_back(FileFormat::Binary);
-  return formats;
-}
-
 QStringList SaveFilters() {
   QStringList filters;
-  for (const FileFormat format : FormatsForDialogs()) filters << FilterOf(FormatInfo(format));
+  for (const FileFormatInfo* info : FormatsForDialogs()) filters << FilterOf(*info);
   return filters << "All files (*)";
 }
 
 QStringList OpenFilters() {
   QStringList patterns;
-  for (const FileFormat format : FormatsForDialogs()) patterns << Patterns(FormatInfo(format));
+  for (const FileFormatInfo* info : FormatsForDialogs()) patterns << Patterns(*info);
   return QStringList{"All supported files (" + patterns.join(' ') + ")"} + SaveFilters();
 }
 

@@ -67,12 +67,9 @@ QString FormatName(FileFormat format);
 // The format of a command-line word, in any case.
 std::optional<FileFormat> FormatOfWord(const QString& word);
 
-// The formats in the order the file dialogs list them: those whose content
-// can be told first, then the one any content can be.
-std::vector<FileFormat> FormatsForDialogs();
-
-// The file dialogs' name filters: opening starts with every supported
-// extension in one; both end with all files.
+// The file dialogs' name filters, one per format (those whose content can
+// be told first, then binary) and all files; opening starts with every
+// supported extension in one.
 QStringList OpenFilters();
 QStringList SaveFilters();
 

@@ -39,7 +39,8 @@ const QString Fixtures = QStringLiteral(QUORVEN_FILE_FIXTURES);
 constexpr int DeviceSize = 2048;
 const QString SaveDialogFilters =
     "Intel HEX (*.hex), Motorola S-record (*.s19 *.s28 *.s37 *.srec *.mot), Binary (*.bin), All files (*)";
-const QString OpenDialogFilters = "All supported files (*.hex *.s19 *.s28 *.s37 *.srec *.mot *.bin), " + SaveDialogFilters;
+const QString OpenDialogFilters =
+    "All supported files (*.hex *.s19 *.s28 *.s37 *.srec *.mot *.bin), " + SaveDialogFilters;
 
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
@@ -598,7 +599,8 @@ private slots:
     AnswerFileDialog(path);
     AnswerOptions("srecord");
     window->FileLoad_Click();
-    QCOMPARE(seen, QStringList({"file dialog: " + SaveDialogFilters, "options: srecord", "file dialog: " + OpenDialogFilters,
+    QCOMPARE(seen, QStringList({"file dialog: " + SaveDialogFilters, "options: srecord",
+                                "file dialog: " + OpenDialogFilters,
                                 "options: srecord"}));
     QVERIFY(std::equal(Buffer.begin(), Buffer.begin() + size, saved.begin()));
     QVERIFY(std::all_of(Buffer.begin() + size, Buffer.end(), [](uint8_t b) { return b == 0xFF; }));

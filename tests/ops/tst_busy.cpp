@@ -46,9 +46,12 @@ private slots:
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("when");  // the message line shown when the close is tried, or "hidden"
     QTest::addColumn<QString>("way");
-    QTest::newRow("Auto, close box during the Erase after a Read") << RowOf(Operation::Auto) << "1:Erasing ..." << "close box";
-    QTest::newRow("Auto, File > Exit during the Erase after a Read") << RowOf(Operation::Auto) << "1:Erasing ..." << "&File/E&xit";
-    QTest::newRow("Read, close box once the window has closed itself") << RowOf(Operation::Read) << "hidden" << "close box";
+    QTest::newRow("Auto, close box during the Erase after a Read")
+        << RowOf(Operation::Auto) << "1:Erasing ..." << "close box";
+    QTest::newRow("Auto, File > Exit during the Erase after a Read")
+        << RowOf(Operation::Auto) << "1:Erasing ..." << "&File/E&xit";
+    QTest::newRow("Read, close box once the window has closed itself")
+        << RowOf(Operation::Read) << "hidden" << "close box";
   }
   void closeDuringARunIsRefused() {
     QFETCH(int, index);

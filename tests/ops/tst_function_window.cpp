@@ -86,10 +86,14 @@ private slots:
     QTest::addColumn<DeviceInfo>("device");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("says");
-    QTest::newRow("code 60, Read") << DeviceInfo{"X60", "", "", 60, 8192, 0, 0, 0} << RowOf(Operation::Read) << "algorithm code 60";
-    QTest::newRow("size 70000, Program") << DeviceInfo{"BIG", "", "", 1, 70000, 0, 0, 0} << RowOf(Operation::Program) << "size 70000";
-    QTest::newRow("page size 3, Program") << DeviceInfo{"PG3", "", "", 21, 8192, 3, 0, 0} << RowOf(Operation::Program) << "page size 3";
-    QTest::newRow("code -1, Auto") << DeviceInfo{"NEG", "", "", -1, 8192, 0, 0, 0} << RowOf(Operation::Auto) << "algorithm code -1";
+    QTest::newRow("code 60, Read")
+        << DeviceInfo{"X60", "", "", 60, 8192, 0, 0, 0} << RowOf(Operation::Read) << "algorithm code 60";
+    QTest::newRow("size 70000, Program")
+        << DeviceInfo{"BIG", "", "", 1, 70000, 0, 0, 0} << RowOf(Operation::Program) << "size 70000";
+    QTest::newRow("page size 3, Program")
+        << DeviceInfo{"PG3", "", "", 21, 8192, 3, 0, 0} << RowOf(Operation::Program) << "page size 3";
+    QTest::newRow("code -1, Auto")
+        << DeviceInfo{"NEG", "", "", -1, 8192, 0, 0, 0} << RowOf(Operation::Auto) << "algorithm code -1";
     // A tail or a chip of less than one block would be left unread, unverified or written half.
     QTest::newRow("384 bytes, Read") << DeviceInfo{"T384", "", "", 1, 384, 0, 0, 0} << RowOf(Operation::Read)
                                      << "size 384 is not a whole number of 256-byte blocks";
@@ -100,7 +104,8 @@ private slots:
     QTest::newRow("128 bytes, Erase") << DeviceInfo{"93C46", "", "", 30, 128, 0, 0, 0} << RowOf(Operation::Erase)
                                       << "size 128 is below one block";
     QTest::newRow("pages, not whole blocks, Program")
-        << DeviceInfo{"P2100", "", "", 20, 2100, 64, 0, 0} << RowOf(Operation::Program) << "size 2100 is not a whole number";
+        << DeviceInfo{"P2100", "", "", 20, 2100, 64, 0, 0}
+        << RowOf(Operation::Program) << "size 2100 is not a whole number";
   }
   void refusesDeviceOutsideTheDesign() {
     QFETCH(DeviceInfo, device);
