@@ -208,7 +208,7 @@ std::optional<ExitCode> CommandRun::PrepareSerial() {
 std::optional<ExitCode> CommandRun::PrepareFile() {
   if (o.file.isEmpty()) return std::nullopt;
   const FileFormat format = o.FileFormat();
-  if (o.operation == Operation::Read) {
+  if (o.operation && OperationInfoOf(*o.operation).file == FileUse::SavesChip) {
     const QString folder = QFileInfo(o.file).absolutePath();
     if (!QFileInfo(folder).isDir()) return Fail(ExitUsage, o.file + ": the folder " + folder + " does not exist");
     return std::nullopt;
@@ -351,7 +351,7 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
   report.crc32 = BufferCrc32(SelectedDeviceInfo().Size);
   if (outcome.result == OperationOutcome::ChipFailure && outcome.address >= 0) report.address = outcome.address;
   if (outcome.result == OperationOutcome::Refused && !outcome.reason.isEmpty()) console.Error(outcome.reason);
-  if (code == ExitSucceeded && o.operation == Operation::Read) {
+  if (code == ExitSucceeded && OperationInfoOf(*o.operation).file == FileUse::SavesChip) {
     if (const auto error = SaveBufferToFile(o.file, o.FileFormat(), SelectedDeviceInfo().Size))
       code = Fail(ExitUsage, *error);
     else
