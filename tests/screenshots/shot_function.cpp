@@ -10,7 +10,7 @@ QUORVEN_SHOT("function") {
   run.SaveModal([&] { run.Main().DeviceFunction_Click(); },
                 [](QWidget* modal) {
                   if (auto* window = qobject_cast<frmFunction*>(modal)) {
-                    window->listFunction->setCurrentRow(2);
+                    window->listFunction->setCurrentRow(RowOf(Operation::Blank));
                     window->cmdRun->click();
                   }
                 });
