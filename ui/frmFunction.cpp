@@ -245,4 +245,6 @@ void frmFunction::BlockMainWindow(bool block) {
   mainWindowBlocked = block;
   main->menuBar()->setEnabled(!block);
   main->mdiArea()->setEnabled(!block);
+  // A disabled editor could not take the keyboard when the Read opened it.
+  if (!block) main->FocusBufferEditor();
 }

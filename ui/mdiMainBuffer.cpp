@@ -28,13 +28,40 @@ void mdiMain::BufferFill_Click() {
   if (frmBuffer* editor = BufferEditor()) editor->UpdateBuffer();
 }
 
+void mdiMain::BufferUndo_Click() { EditorCommand(&frmBuffer::EditUndo); }
+
+void mdiMain::BufferRedo_Click() { EditorCommand(&frmBuffer::EditRedo); }
+
+void mdiMain::BufferFind_Click() { EditorCommand(&frmBuffer::EditFind); }
+
+void mdiMain::BufferFindNext_Click() { EditorCommand(&frmBuffer::EditFindNext); }
+
+void mdiMain::BufferGoTo_Click() { EditorCommand(&frmBuffer::EditGoTo); }
+
+void mdiMain::EditorCommand(QAction* frmBuffer::*command) {
+  if (!BufferEditor()) ShowBufferEditor();
+  frmBuffer* editor = BufferEditor();
+  if (!editor) return;
+  FocusBufferEditor();
+  (editor->*command)->trigger();
+}
+
 void mdiMain::ShowBufferEditor() {
   CloseBufferEditor();
   auto* editor = new frmBuffer;
   area->addSubWindow(editor);
   editor->show();
-  area->setActiveSubWindow(editor);
   bufferEditor = editor;
+  FocusBufferEditor();
+}
+
+void mdiMain::FocusBufferEditor() {
+  frmBuffer* editor = BufferEditor();
+  if (!editor) return;
+  area->setActiveSubWindow(editor);
+  // Also while another window is in front: the view has the keyboard as
+  // soon as this window is active again.
+  editor->txtBuffer->setFocus(Qt::OtherFocusReason);
 }
 
 void mdiMain::CloseBufferEditor() {
