@@ -29,6 +29,7 @@
 #include "buffer/ReferenceImage.h"
 #include "ui/frmFind.h"
 #include "ui/frmGoTo.h"
+#include "ui/mdiMain.h"
 
 using namespace BufferView;
 using modFunc::Hex4;
@@ -291,6 +292,8 @@ void frmBuffer::EditRedo_Click() { FollowHistory(BufferHistory::Redo()); }
 
 void frmBuffer::FollowHistory(std::optional<int32_t> changed) {
   if (!changed) return;
+  // A load taken back or made again says so in the file panel.
+  if (mdiMain* main = mdiMain::Instance()) main->SetPanel(4, BufferHistory::FileLabel());
   UpdateBuffer();
   ShowAddress(*changed);
 }

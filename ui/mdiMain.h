@@ -51,6 +51,8 @@ public:
   // File > Load from the load options on, for a file already chosen: a
   // dropped file and a recent entry take this way too.
   void LoadChosenFile(const QString& fileName);
+  // The file named on the command line, loaded as a dropped one is.
+  void OpenStartFile(const QString& fileName);
   const modFunc::RecentFiles& Recent() const { return recent; }
   // Kept up by the file commands: after a load or a save that worked, and
   // after a file dialog returned fileName (the next one opens in its folder).
