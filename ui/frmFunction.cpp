@@ -153,6 +153,7 @@ void frmFunction::cmdRun_Click() {
     const int index = selected.isEmpty() ? -1 : listFunction->row(selected.first());
     runningAuto = index == int(Operation::Auto);
     clock.Start(clockBase.elapsed());
+    if (runningAuto) clock.PlanSteps(AutoSequenceWork(SelectedDeviceInfo().Size));
     tmrTime->start();
     // Only now: Run forgets a stop asked for before it started.
     cmdClose->setText("Stop");
@@ -207,7 +208,7 @@ void frmFunction::DrawProgress(int progress) {
   lblProgress->setText(QString::number(progress) + "%");
   const int width = qRound(ProgressBarWidth(progress, float(shpBG->width())));
   shpProgress->setGeometry(0, 0, width, shpBG->height());
-  clock.ProgressShown(progress, clockBase.elapsed());
+  clock.ProgressShown(progress, clockBase.elapsed(), ops.AutoStep - 1);
   ShowRunTime();
 }
 
