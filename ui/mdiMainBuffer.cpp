@@ -1,5 +1,6 @@
 #include "ui/mdiMain.h"
 
+#include <QApplication>
 #include <QMdiArea>
 
 #include "buffer/Buffer.h"
@@ -58,6 +59,9 @@ void mdiMain::ShowBufferEditor() {
 void mdiMain::FocusBufferEditor() {
   frmBuffer* editor = BufferEditor();
   if (!editor) return;
+  // A window that closed itself to open the editor (Read) leaves no window
+  // active; one still in front (an Auto sequence running on) keeps its place.
+  if (isVisible() && !isActiveWindow() && !QApplication::activeModalWidget()) activateWindow();
   area->setActiveSubWindow(editor);
   // Also while another window is in front: the view has the keyboard as
   // soon as this window is active again.
