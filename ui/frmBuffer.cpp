@@ -267,6 +267,8 @@ void frmBuffer::txtBuffer_ContextMenu(QPoint at) { mnuBuffer->popup(txtBuffer->v
 void frmBuffer::EditGoTo_Click() {
   frmGoTo dialog(window(), AddressAtCaret(), ViewRange(SelectedSize()));
   if (dialog.exec() == QDialog::Accepted && dialog.Address()) ShowAddress(*dialog.Address());
+  // The keyboard back on the view, where the user goes on.
+  if (mdiMain* main = mdiMain::Instance()) main->FocusBufferEditor();
 }
 
 frmFind* frmBuffer::FindDialog() {

@@ -26,7 +26,10 @@ void mdiMain::BufferFill_Click() {
   const BufferHistory::Change change;
   // The dialog confirms only a range that fits the buffer.
   FillBuffer(FillValue, FillStart, FillLength);
-  if (frmBuffer* editor = BufferEditor()) editor->UpdateBuffer();
+  if (frmBuffer* editor = BufferEditor()) {
+    editor->UpdateBuffer();
+    FocusBufferEditor();
+  }
 }
 
 void mdiMain::BufferUndo_Click() { EditorCommand(&frmBuffer::EditUndo); }
