@@ -69,7 +69,8 @@ private slots:
   void fileTypesAgree() {
     const QStringList types = EntryKeys()["Desktop Entry/MimeType"].split(';', Qt::SkipEmptyParts);
     QCOMPARE(types, (QStringList{"text/x-ihex", "text/x-srecord"}));
-    const QString mime = QString::fromUtf8(Content(QStringLiteral(QUORVEN_PACKAGING_DIR "/" QUORVEN_APP_ID ".mime.xml")));
+    const QString mime =
+        QString::fromUtf8(Content(QStringLiteral(QUORVEN_PACKAGING_DIR "/" QUORVEN_APP_ID ".mime.xml")));
     const QString xml = QString::fromUtf8(Content(Metainfo));
     for (const QString& type : types) {
       QVERIFY2(mime.contains("<mime-type type=\"" + type + "\">"), qPrintable(type));

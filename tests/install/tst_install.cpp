@@ -255,7 +255,8 @@ private slots:
     QVERIFY(run.process.waitForFinished(10000));
     QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.process.exitCode(), 1);
-    const QStringList lines = QString::fromLocal8Bit(run.process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromLocal8Bit(run.process.readAllStandardError()).split('\n',
+        Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines[0].startsWith("quorven: no display found"), qPrintable(lines[0]));
   }

@@ -594,7 +594,11 @@ class DailyUseTest : public EditorWindowTest {
   void windowFitsTheScreen() {
     const QRect room = w->screen()->availableGeometry();
     QVERIFY2(w->width() <= room.width() && w->height() <= room.height(),
-             qPrintable(QString("%1x%2 on %3x%4").arg(w->width()).arg(w->height()).arg(room.width()).arg(room.height())));
+             qPrintable(QString("%1x%2 on %3x%4")
+                            .arg(w->width())
+                            .arg(w->height())
+                            .arg(room.width())
+                            .arg(room.height())));
     QVERIFY(w->minimumSizeHint().width() <= room.width());
     QVERIFY(room.contains(w->statusBar()->mapToGlobal(QPoint(0, w->statusBar()->height() - 1))));
   }
