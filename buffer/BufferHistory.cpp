@@ -10,6 +10,7 @@
 using modFunc::Buffer;
 using modFunc::BufferSize;
 using modFunc::ReferenceImage;
+using modFunc::SavedImage;
 
 namespace BufferHistory {
 
@@ -29,11 +30,15 @@ struct Span {
 struct Step {
   Span buffer;
   Span reference;
+  Span saved;
+  // The label on the other side of the step, swapped like the spans.
+  QString label;
 };
 
 std::deque<Step> undoSteps;
 std::vector<Step> redoSteps;
 int openChanges = 0;
+QString fileLabel;
 
 // From the first to the last byte where the image differs from before.
 Span Difference(const std::vector<uint8_t>& before, const Image& image) {
@@ -50,6 +55,8 @@ std::optional<int32_t> Move(From& from, To& to) {
   from.pop_back();
   step.buffer.SwapWith(Buffer);
   step.reference.SwapWith(ReferenceImage);
+  step.saved.SwapWith(SavedImage);
+  std::swap(step.label, fileLabel);
   to.push_back(std::move(step));
   return to.back().buffer.first;
 }
@@ -60,13 +67,16 @@ Change::Change() : outermost(openChanges++ == 0) {
   if (!outermost) return;
   buffer.assign(Buffer.begin(), Buffer.end());
   reference.assign(ReferenceImage.begin(), ReferenceImage.end());
+  saved.assign(SavedImage.begin(), SavedImage.end());
+  label = fileLabel;
 }
 
 Change::~Change() {
   --openChanges;
   if (!outermost) return;
   try {
-    Step step{Difference(buffer, Buffer), Difference(reference, ReferenceImage)};
+    Step step{Difference(buffer, Buffer), Difference(reference, ReferenceImage), Difference(saved, SavedImage),
+              label};
     if (step.buffer.bytes.empty()) return;
     redoSteps.clear();
     undoSteps.push_back(std::move(step));
@@ -90,5 +100,9 @@ void Forget() {
   undoSteps.clear();
   redoSteps.clear();
 }
+
+void SetFileLabel(const QString& label) { fileLabel = label; }
+
+const QString& FileLabel() { return fileLabel; }
 
 }  // namespace BufferHistory

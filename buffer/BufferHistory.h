@@ -1,10 +1,12 @@
 #pragma once
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 // Undo and redo of the changes the program makes to Buffer. A change is
-// whatever happens to Buffer, and to the reference image, while a Change is
+// whatever happens to Buffer, to the reference and saved images and to the
+// file label, while a Change is
 // held at the place that makes it; when the Change goes and Buffer differs
 // from what it held before, that is one step. Changes held inside another
 // belong to the outer one.
@@ -24,6 +26,8 @@ class Change {
   bool outermost;
   std::vector<uint8_t> buffer;
   std::vector<uint8_t> reference;
+  std::vector<uint8_t> saved;
+  QString label;
 };
 
 // Takes back the last step, or makes again the last one taken back, and
@@ -38,5 +42,11 @@ int RedoCount();
 
 // Drops every step.
 void Forget();
+
+// The words that say where Buffer came from (the main window's file panel).
+// A step keeps the words from before it, and taking it back brings them
+// back, as making it again brings its own.
+void SetFileLabel(const QString& label);
+const QString& FileLabel();
 
 }  // namespace BufferHistory

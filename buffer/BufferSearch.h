@@ -25,6 +25,21 @@ struct Match {
 // The first place at or after from where Buffer holds pattern, every byte of
 // it inside addresses 0 to range - 1; if there is none, the first from
 // address 0 on that starts before from. Nothing when neither exists.
-std::optional<Match> FindBytes(const QByteArray& pattern, int32_t from, int32_t range);
+// Without matchCase a letter also matches its other case (Latin-1 letters).
+std::optional<Match> FindBytes(const QByteArray& pattern, int32_t from, int32_t range, bool matchCase = true);
+
+// The same backwards: the last place that starts before from; if there is
+// none, the last one from from on (wrapped: found only by starting again at
+// the end).
+std::optional<Match> FindBytesBefore(const QByteArray& pattern, int32_t from, int32_t range, bool matchCase = true);
+
+// What the user looks for, as typed: kept for the whole run of the program,
+// whatever window asked for it.
+struct Request {
+  QString entry;
+  bool text = false;  // the entry is a text, not hexadecimal bytes
+  bool matchCase = false;
+};
+Request& LastRequest();
 
 }  // namespace BufferSearch

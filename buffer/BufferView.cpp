@@ -80,6 +80,19 @@ Place PageDown(Place p, int32_t size) {
   return {top, CaretAt(top, row, column)};
 }
 
+// Home and End keep the row; with Ctrl they go to the ends of the range
+// the caret can reach. The caret lands on the byte's high digit.
+Place RowEnd(Place p, bool last, int32_t size) {
+  const int32_t row = CaretRow(p);
+  const int32_t rowEnd = std::min(row * 16 + 15, ViewRange(size) - 1);
+  return InsideDevice(p, {p.TopLine, CaretAt(p.TopLine, row, last ? 3 * (rowEnd - row * 16) : 0)}, size);
+}
+
+Place RangeEnd(Place p, bool last, int32_t size) {
+  const std::optional<Place> to = AddressPlace(last ? ViewRange(size) - 1 : 0, p.TopLine, size);
+  return to ? *to : p;
+}
+
 }  // namespace
 
 QString HeaderText() { return "ADDR" + QString(23, ' ') + "HEX" + QString(28, ' ') + "ASCII\r\n"; }
@@ -125,8 +138,11 @@ int32_t CaretAddress(Place place) {
   return ((place.Caret - FirstLine) / LineLength + place.TopLine) * 16 + CaretColumn(place.Caret) / 3;
 }
 
-Place KeyDown(Place place, int key, int32_t size) {
+Place KeyDown(Place place, int key, int32_t size, bool control) {
   switch (key) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      return control ? RangeEnd(place, key == Qt::Key_End, size) : RowEnd(place, key == Qt::Key_End, size);
     case Qt::Key_Left:
       return Left(place);
     case Qt::Key_Right:

@@ -58,7 +58,9 @@ int32_t CaretAddress(Place place);
 // Where a key (a Qt key code) leaves the caret; keys without a rule leave it
 // where it is. The caret never leaves the data lines, never goes onto a byte
 // at or above the device size and never scrolls beyond ScrollMaximum.
-Place KeyDown(Place place, int key, int32_t size);
+// Home and End go to the first and last byte of the caret's row; with
+// control held, to address 0 and to the last address the caret can reach.
+Place KeyDown(Place place, int key, int32_t size, bool control = false);
 
 // Where a click on text position p puts the caret: on the digit clicked, or
 // on the high digit of the byte whose character was clicked; nothing when the

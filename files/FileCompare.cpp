@@ -35,13 +35,25 @@ FileComparison CompareFileWithBuffer(const QString& fileName, FileFormat format,
                                      int64_t bufferOffset, int32_t size) {
   FileComparison result;
   const BufferSnapshot snapshot;
-  if ((result.Error = LoadFileIntoBuffer(fileName, format, fileOffset, bufferOffset))) return result;
+  // The file over two images that differ in every byte: a byte it names
+  // holds the file's value in both, any other byte shows its image.
+  const auto loadOver = [&](uint8_t blank) -> std::optional<std::unique_ptr<Image>> {
+    Buffer.fill(blank);
+    if ((result.Error = LoadFileIntoBuffer(fileName, format, fileOffset, bufferOffset))) return std::nullopt;
+    return std::make_unique<Image>(Buffer);
+  };
+  const auto erased = loadOver(0xFF);
+  if (!erased) return result;
+  const auto zeroed = loadOver(0x00);
+  if (!zeroed) return result;
 
-  // Until the snapshot goes, Buffer holds the file as it would have loaded.
   const Image& buffer = snapshot.Bytes();
-  const Image& file = Buffer;
+  const Image& file = **erased;
+  const Image& other = **zeroed;
   result.Size = std::clamp(size, 0, BufferSize);
   for (int32_t a = 0; a < result.Size; ++a) {
+    if (file[a] != other[a]) continue;
+    ++result.NamedCount;
     if (buffer[a] == file[a]) continue;
     if (result.DifferenceCount++ < DifferencesListed) result.FirstDifferences.push_back({a, buffer[a], file[a]});
   }

@@ -23,9 +23,13 @@ struct ByteDifference {
 struct FileComparison {
   std::optional<LoadError> Error;
   int32_t Size = 0;
+  // The bytes of addresses 0 to Size - 1 that the file gives a value.
+  int32_t NamedCount = 0;
   int32_t DifferenceCount = 0;
   std::vector<ByteDifference> FirstDifferences;
   uint32_t BufferCrc32 = 0;
+  // Of the range as the file alone fills an erased (all FF) image: what a
+  // chip programmed from the file after an erase holds.
   uint32_t FileCrc32 = 0;
 };
 

@@ -67,6 +67,7 @@ std::function<bool(const std::string&, Options&)> Text(std::string Options::*fie
 const std::vector<OptionRule>& Rules() {
   static const std::vector<OptionRule> rules = {
       {"--help", false, [](const std::string&, Options& o) { return o.help = true; }},
+      {"--version", false, [](const std::string&, Options& o) { return o.version = true; }},
       {"--link", true, Text(&Options::linkPath)},
       {"--log", true, Text(&Options::logPath)},
       {"--load", true, Text(&Options::loadPath)},
@@ -300,6 +301,7 @@ Faults (by default every answer goes out at once, whole):
                        unit ends, so a test killed half-way leaves no unit
                        behind
   --help               this text
+  --version            the version, then exit
 
 Exit status: 0 after a signal, 1 when the pty or a file fails, 2 on bad
 options.

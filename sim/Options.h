@@ -47,6 +47,7 @@ struct Options {
   bool withParent = false;
 
   bool help = false;
+  bool version = false;
 };
 
 // Fills options from the command line; false with a message on bad input.

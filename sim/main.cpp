@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
     std::fputs(sim::HelpText().c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::puts("quorven-sim " QUORVEN_VERSION);
+    return 0;
+  }
   // A test that stops reading the path lines must not kill the unit.
   std::signal(SIGPIPE, SIG_IGN);
   // The stop signals stay blocked except while the unit sleeps in ppoll, so

@@ -21,11 +21,19 @@ bool AskYesNo(QWidget* owner, const QString& prompt, const QString& title) {
   return box.exec() == QMessageBox::Yes;
 }
 
-QMessageBox::StandardButton AskYesNoCancel(QWidget* owner, const QString& prompt, const QString& title) {
-  QMessageBox box(QMessageBox::Question, title, prompt, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                  OwnerOrActive(owner));
+static QMessageBox::StandardButton AskWithCancel(QWidget* owner, const QString& prompt, const QString& title,
+                                                 QMessageBox::StandardButton yes, QMessageBox::StandardButton no) {
+  QMessageBox box(QMessageBox::Question, title, prompt, yes | no | QMessageBox::Cancel, OwnerOrActive(owner));
   ShowAsTyped(box);
-  box.setDefaultButton(QMessageBox::Yes);
+  box.setDefaultButton(yes);
   box.setEscapeButton(QMessageBox::Cancel);
   return QMessageBox::StandardButton(box.exec());
+}
+
+QMessageBox::StandardButton AskYesNoCancel(QWidget* owner, const QString& prompt, const QString& title) {
+  return AskWithCancel(owner, prompt, title, QMessageBox::Yes, QMessageBox::No);
+}
+
+QMessageBox::StandardButton AskSaveDiscardCancel(QWidget* owner, const QString& prompt, const QString& title) {
+  return AskWithCancel(owner, prompt, title, QMessageBox::Save, QMessageBox::Discard);
 }

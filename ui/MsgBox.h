@@ -15,3 +15,7 @@ bool AskYesNo(QWidget* owner, const QString& prompt, const QString& title);
 // A question with Yes (the default), No and Cancel, which Esc and the close
 // box also give; the button chosen.
 QMessageBox::StandardButton AskYesNoCancel(QWidget* owner, const QString& prompt, const QString& title);
+
+// A question with Save (the default), Discard and Cancel, which Esc and the
+// close box also give; the button chosen.
+QMessageBox::StandardButton AskSaveDiscardCancel(QWidget* owner, const QString& prompt, const QString& title);

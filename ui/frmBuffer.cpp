@@ -29,6 +29,7 @@
 #include "buffer/ReferenceImage.h"
 #include "ui/frmFind.h"
 #include "ui/frmGoTo.h"
+#include "ui/mdiMain.h"
 
 using namespace BufferView;
 using modFunc::Hex4;
@@ -112,6 +113,7 @@ frmBuffer::frmBuffer()
       EditGoTo(new QAction("&Go To...", this)),
       EditFind(new QAction("&Find...", this)),
       EditFindNext(new QAction("Find &Next", this)),
+      EditFindPrevious(new QAction("Find &Previous", this)),
       EditUndo(new QAction("&Undo", this)),
       EditRedo(new QAction("&Redo", this)) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -170,6 +172,7 @@ void frmBuffer::BuildCommands() {
       {EditGoTo, {Qt::CTRL | Qt::Key_G}, &frmBuffer::EditGoTo_Click},
       {EditFind, {Qt::CTRL | Qt::Key_F}, &frmBuffer::EditFind_Click},
       {EditFindNext, {Qt::Key_F3}, &frmBuffer::EditFindNext_Click},
+      {EditFindPrevious, {Qt::SHIFT | Qt::Key_F3}, &frmBuffer::EditFindPrevious_Click},
       {EditUndo, {Qt::CTRL | Qt::Key_Z}, &frmBuffer::EditUndo_Click},
       {EditRedo, {Qt::CTRL | Qt::SHIFT | Qt::Key_Z, Qt::CTRL | Qt::Key_Y}, &frmBuffer::EditRedo_Click},
   };
@@ -203,6 +206,8 @@ void frmBuffer::Form_Load() {
 }
 
 void frmBuffer::UpdateBuffer() {
+  // A redraw follows every change to the buffer, and the bytes found may be gone.
+  ForgetMatch();
   txtBuffer->setPlainText(BoxText(ViewText(TopLine)));
   ShowEditedBytes();
   Caret = Home;
@@ -214,11 +219,17 @@ void frmBuffer::UpdateBuffer() {
 }
 
 void frmBuffer::vsc_Change() {
+  // Scrolling keeps the match in sight, and ShowMatch scrolls before it marks.
+  const QPair<int32_t, int32_t> match = Match();
   TopLine = vsc->value();
   UpdateBuffer();
+  matchAddress = match.first;
+  matchLength = match.second;
+  ShowEditedBytes();
 }
 
 void frmBuffer::txtBuffer_Click(int p) {
+  ForgetMatch();
   if (const std::optional<int> caret = ClickedCaret(p, {TopLine, Caret}, SelectedSize())) {
     Caret = *caret;
     ShowCaretAddress();
@@ -230,10 +241,11 @@ void frmBuffer::txtBuffer_DblClick() { SelectCaret(); }
 
 void frmBuffer::txtBuffer_KeyUp() { SelectCaret(); }
 
-void frmBuffer::txtBuffer_KeyDown(int key) {
-  const Place next = KeyDown({TopLine, Caret}, key, SelectedSize());
+void frmBuffer::txtBuffer_KeyDown(int key, bool control) {
+  const Place next = KeyDown({TopLine, Caret}, key, SelectedSize(), control);
   // Moving the scroll bar redraws the view through vsc_Change.
   if (next.TopLine != TopLine) vsc->setValue(next.TopLine);
+  if (next.Caret != Caret || next.TopLine != TopLine) ForgetMatch();
   Caret = next.Caret;
   SelectCaret();
   ShowCaretAddress();
@@ -255,17 +267,25 @@ void frmBuffer::txtBuffer_ContextMenu(QPoint at) { mnuBuffer->popup(txtBuffer->v
 void frmBuffer::EditGoTo_Click() {
   frmGoTo dialog(window(), AddressAtCaret(), ViewRange(SelectedSize()));
   if (dialog.exec() == QDialog::Accepted && dialog.Address()) ShowAddress(*dialog.Address());
+  // The keyboard back on the view, where the user goes on.
+  if (mdiMain* main = mdiMain::Instance()) main->FocusBufferEditor();
 }
 
-void frmBuffer::EditFind_Click() {
+frmFind* frmBuffer::FindDialog() {
   if (!findDialog) findDialog = new frmFind(this);
-  findDialog->Open();
+  return findDialog;
 }
 
+void frmBuffer::EditFind_Click() { FindDialog()->Open(); }
+
+// Wrapping and finding nothing are told in the dialog, so it comes up for
+// them; a plain match shows at the caret.
 void frmBuffer::EditFindNext_Click() {
-  // Wrapping and finding nothing are told in the dialog, so it comes up
-  // for them; a plain match shows at the caret.
-  if (!findDialog || !findDialog->cmdFindNext_Click()) EditFind_Click();
+  if (!FindDialog()->cmdFindNext_Click()) EditFind_Click();
+}
+
+void frmBuffer::EditFindPrevious_Click() {
+  if (!FindDialog()->cmdFindPrevious_Click()) EditFind_Click();
 }
 
 void frmBuffer::EditUndo_Click() { FollowHistory(BufferHistory::Undo()); }
@@ -274,6 +294,8 @@ void frmBuffer::EditRedo_Click() { FollowHistory(BufferHistory::Redo()); }
 
 void frmBuffer::FollowHistory(std::optional<int32_t> changed) {
   if (!changed) return;
+  // A load taken back or made again says so in the file panel.
+  if (mdiMain* main = mdiMain::Instance()) main->SetPanel(4, BufferHistory::FileLabel());
   UpdateBuffer();
   ShowAddress(*changed);
 }
@@ -291,24 +313,62 @@ bool frmBuffer::ShowAddress(int32_t address) {
   return true;
 }
 
+std::optional<QRect> frmBuffer::ShowMatch(int32_t address, int32_t length) {
+  if (!ShowAddress(address)) return std::nullopt;
+  matchAddress = address;
+  matchLength = std::max(length, 0);
+  ShowEditedBytes();
+  // Both columns of every row of the match that is in view.
+  QRect shown;
+  const int32_t first = std::max(address, TopLine * 16);
+  const int32_t last = std::min(address + matchLength, (TopLine + ViewLines) * 16) - 1;
+  const auto cell = [this](int p) {
+    QTextCursor cursor(txtBuffer->document());
+    cursor.setPosition(BoxPosition(p));
+    return txtBuffer->cursorRect(cursor);
+  };
+  for (int32_t a = first; a <= last; ++a) {
+    const int line = FirstLine + (a / 16 - TopLine) * LineLength;
+    shown |= cell(line + HexColumn + 3 * (a % 16)).united(cell(line + CharColumn + a % 16));
+  }
+  if (shown.isEmpty()) return std::nullopt;
+  return QRect(txtBuffer->viewport()->mapToGlobal(shown.topLeft()), shown.size());
+}
+
+void frmBuffer::ForgetMatch() {
+  if (matchLength == 0) return;
+  matchLength = 0;
+  ShowEditedBytes();
+}
+
 QColor frmBuffer::EditedColour() { return QColor(200, 0, 0); }
+
+QColor frmBuffer::MatchColour() { return QColor(255, 230, 120); }
 
 void frmBuffer::ShowEditedBytes() {
   QTextCharFormat edited;
   edited.setForeground(EditedColour());
+  QTextCharFormat found;
+  found.setBackground(MatchColour());
   QList<QTextEdit::ExtraSelection> marks;
-  const auto mark = [&](int p, int length) {
+  const auto mark = [&](int p, int length, const QTextCharFormat& format) {
     QTextCursor cursor(txtBuffer->document());
     cursor.setPosition(BoxPosition(p));
     cursor.setPosition(BoxPosition(p + length), QTextCursor::KeepAnchor);
-    marks.append({cursor, edited});
+    marks.append({cursor, format});
   };
   for (int r = 0; r < ViewLines; ++r) {
     const int line = FirstLine + r * LineLength;
     for (int k = 0; k < 16; ++k) {
-      if (!modFunc::DiffersFromReference((TopLine + r) * 16 + k)) continue;
-      mark(line + HexColumn + 3 * k, 2);
-      mark(line + CharColumn + k, 1);
+      const int32_t a = (TopLine + r) * 16 + k;
+      // The match first, so that an edited byte in it keeps its colour on top.
+      if (a >= matchAddress && a < matchAddress + matchLength) {
+        mark(line + HexColumn + 3 * k, 2, found);
+        mark(line + CharColumn + k, 1, found);
+      }
+      if (!modFunc::DiffersFromReference(a)) continue;
+      mark(line + HexColumn + 3 * k, 2, edited);
+      mark(line + CharColumn + k, 1, edited);
     }
   }
   txtBuffer->setExtraSelections(marks);
@@ -344,7 +404,7 @@ bool frmBuffer::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
-      txtBuffer_KeyDown(key->key());
+      txtBuffer_KeyDown(key->key(), key->modifiers() & Qt::ControlModifier);
       const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
       if (!command && !key->text().isEmpty()) txtBuffer_KeyPress(key->text().front());
       return true;

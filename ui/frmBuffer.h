@@ -31,9 +31,18 @@ class frmBuffer : public QMdiSubWindow {
   // would, scrolling only when its row is not in view. False, with nothing
   // moved, for an address the caret cannot reach.
   bool ShowAddress(int32_t address);
+  // ShowAddress for the first of length bytes found by Find, which stay
+  // highlighted in both columns until the caret moves or the buffer changes;
+  // returns where the highlighted bytes are on the screen, nothing when the
+  // address cannot be shown.
+  std::optional<QRect> ShowMatch(int32_t address, int32_t length);
+  // The highlighted match as first address and length; length 0 for none.
+  QPair<int32_t, int32_t> Match() const { return {matchAddress, matchLength}; }
 
   // How the bytes that differ from the reference image are drawn.
   static QColor EditedColour();
+  // The background of a match found.
+  static QColor MatchColour();
 
   QPlainTextEdit* txtBuffer;
   QScrollBar* vsc;
@@ -48,6 +57,8 @@ class frmBuffer : public QMdiSubWindow {
   QAction* EditGoTo;
   QAction* EditFind;
   QAction* EditFindNext;
+  // Shift+F3, not in the menu: the key of the Find dialog's Find Previous.
+  QAction* EditFindPrevious;
   QAction* EditUndo;
   QAction* EditRedo;
 
@@ -60,19 +71,23 @@ class frmBuffer : public QMdiSubWindow {
   void vsc_Change();
   void txtBuffer_Click(int p);
   void txtBuffer_DblClick();
-  void txtBuffer_KeyDown(int key);
+  void txtBuffer_KeyDown(int key, bool control = false);
   void txtBuffer_KeyPress(QChar typed);
   void txtBuffer_KeyUp();
   void txtBuffer_ContextMenu(QPoint at);
   void EditGoTo_Click();
   void EditFind_Click();
   void EditFindNext_Click();
+  void EditFindPrevious_Click();
+  // The Find dialog, made hidden for F3 before it was ever opened.
+  frmFind* FindDialog();
   void EditUndo_Click();
   void EditRedo_Click();
 
   void BuildCommands();
   // Marks the bytes on view that differ from the reference image.
   void ShowEditedBytes();
+  void ForgetMatch();
   // After an undo or redo: the view redrawn, the caret on the first byte it changed.
   void FollowHistory(std::optional<int32_t> changed);
 
@@ -82,5 +97,7 @@ class frmBuffer : public QMdiSubWindow {
 
   int32_t TopLine = 0;
   int Caret = 0;
+  int32_t matchAddress = 0;
+  int32_t matchLength = 0;
   QPointer<frmFind> findDialog;
 };

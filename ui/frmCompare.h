@@ -1,5 +1,7 @@
 #pragma once
 #include <QDialog>
+#include <cstdint>
+#include <vector>
 
 #include "files/FileCompare.h"
 
@@ -10,7 +12,8 @@ class QTreeWidget;
 // What Buffer > Compare with File found: whether the file and the buffer
 // agree over the chip's range, the first bytes where they do not, and the
 // CRC-32 of each. It changes nothing; it ends accepted only when the user
-// asks to see the first difference in the editor.
+// asks to see a difference in the editor: the first by the button, any
+// other by its row (double-click or Enter).
 class frmCompare : public QDialog {
   Q_OBJECT
 
@@ -18,11 +21,20 @@ class frmCompare : public QDialog {
   frmCompare(QWidget* owner, const QString& fileName, modFunc::FileFormat format,
              const modFunc::FileComparison& comparison);
 
+  // The address the user asked to see; only after the dialog was accepted.
+  int32_t ChosenAddress() const { return chosen; }
+
   QLabel* lblFile;
+  // How many bytes of the range the file names.
+  QLabel* lblNamed;
   QLabel* lblResult;
   QTreeWidget* lstDifferences;
   QLabel* lblBufferCrc;
   QLabel* lblFileCrc;
   QPushButton* cmdGoTo;
   QPushButton* cmdClose;
+
+ private:
+  int32_t chosen = 0;
+  std::vector<int32_t> addresses;
 };

@@ -1,5 +1,6 @@
 #include "ui/frmFileLoad.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,8 +17,9 @@
 
 using namespace modFunc;
 
-frmFileLoad::frmFileLoad(QWidget* owner, const QString& fileName)
+frmFileLoad::frmFileLoad(QWidget* owner, const QString& fileName, Purpose purpose)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint),
+      lblFileName(new QLabel(this)),
       Frame1(new QGroupBox("File Type:", this)),
       Frame2(new QGroupBox("Load Offset:", this)),
       Label1(new QLabel("Buffer Address (HEX):", Frame2)),
@@ -48,10 +50,17 @@ frmFileLoad::frmFileLoad(QWidget* owner, const QString& fileName)
   buttons->addStretch();
   buttons->addWidget(cmdOk);
 
+  lblFileName->setTextFormat(Qt::PlainText);
+  lblFileName->setText(lblFileName->fontMetrics().elidedText(
+      QFileInfo(fileName).fileName(), Qt::ElideMiddle, lblFileName->fontMetrics().horizontalAdvance(QString(40, 'x'))));
+  lblFileName->setToolTip(fileName);
+  Frame2->setVisible(purpose == Load);
+
   auto* layout = new QGridLayout(this);
-  layout->addWidget(Frame1, 0, 0);
-  layout->addWidget(Frame2, 0, 1);
-  layout->addLayout(buttons, 1, 0, 1, 2);
+  layout->addWidget(lblFileName, 0, 0, 1, 2);
+  layout->addWidget(Frame1, 1, 0);
+  layout->addWidget(Frame2, 1, 1);
+  layout->addLayout(buttons, 2, 0, 1, 2);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   cmdOk->setDefault(true);

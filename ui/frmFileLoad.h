@@ -20,9 +20,16 @@ class frmFileLoad : public QDialog {
   Q_OBJECT
 
 public:
-  // fileName: the name chosen in the file dialog, which preselects the type.
-  frmFileLoad(QWidget* owner, const QString& fileName);
+  // Save asks for the file type only and leaves the offsets out of sight.
+  enum Purpose { Load, Save };
 
+  // fileName: the name chosen in the file dialog, which preselects the type
+  // and is named at the top, so that a dropped file or a recent entry is
+  // recognised.
+  frmFileLoad(QWidget* owner, const QString& fileName, Purpose purpose = Load);
+
+  // The file's name without its folder, shortened in the middle when long.
+  QLabel* lblFileName;
   QGroupBox* Frame1;
   // The buttons of Intel HEX, binary and S-records; one more follows for
   // each format added to the table.

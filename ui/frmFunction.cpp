@@ -153,6 +153,7 @@ void frmFunction::cmdRun_Click() {
     const int index = selected.isEmpty() ? -1 : listFunction->row(selected.first());
     runningAuto = OperationAtRow(index) == Operation::Auto;
     clock.Start(clockBase.elapsed());
+    if (runningAuto) clock.PlanSteps(AutoSequenceWork(SelectedDeviceInfo().Size));
     tmrTime->start();
     // Only now: Run forgets a stop asked for before it started.
     cmdClose->setText("Stop");
@@ -207,7 +208,7 @@ void frmFunction::DrawProgress(int progress) {
   lblProgress->setText(QString::number(progress) + "%");
   const int width = qRound(ProgressBarWidth(progress, float(shpBG->width())));
   shpProgress->setGeometry(0, 0, width, shpBG->height());
-  clock.ProgressShown(progress, clockBase.elapsed());
+  clock.ProgressShown(progress, clockBase.elapsed(), ops.AutoStep - 1);
   ShowRunTime();
 }
 
@@ -245,4 +246,6 @@ void frmFunction::BlockMainWindow(bool block) {
   mainWindowBlocked = block;
   main->menuBar()->setEnabled(!block);
   main->mdiArea()->setEnabled(!block);
+  // A disabled editor could not take the keyboard when the Read opened it.
+  if (!block) main->FocusBufferEditor();
 }

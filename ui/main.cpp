@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <cstdio>
+#include <cstring>
 
+#include "app/StartArguments.h"
 #include "ui/Startup.h"
 #include "ui/mdiMain.h"
 
@@ -14,12 +17,34 @@ static QIcon ProgramIcon() {
 }
 
 int main(int argc, char* argv[]) {
+  // Both before the toolkit starts, which needs a display and aborts without one.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::puts("quorven " QUORVEN_VERSION);
+    return 0;
+  }
+  if (!modFunc::DisplayReachable(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
+                                 qEnvironmentVariable("WAYLAND_DISPLAY"))) {
+    std::fputs("quorven: no display found (DISPLAY and WAYLAND_DISPLAY are not set): QUORVEN is a desktop program "
+               "and needs one.\n",
+               stderr);
+    return 1;
+  }
   QApplication app(argc, argv);
+  const modFunc::StartArguments start = modFunc::ParseStartArguments(QApplication::arguments().mid(1));
+  if (start.kind == modFunc::StartArguments::Version) {
+    std::puts("quorven " QUORVEN_VERSION);
+    return 0;
+  }
+  if (start.kind == modFunc::StartArguments::Misuse) {
+    std::fprintf(stderr, "%s\n", modFunc::StartUsage);
+    return 2;
+  }
   // No application display name: Qt would append it to every window title.
   QApplication::setWindowIcon(ProgramIcon());
   // Wayland compositors find the menu entry, and with it the icon, by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral(QUORVEN_APP_ID));
   std::unique_ptr<mdiMain> window = modFunc::Main();
   if (!window) return 1;
+  if (!start.file.isEmpty()) window->OpenStartFile(start.file);
   return app.exec();
 }

@@ -11,6 +11,7 @@ class QMdiArea;
 class QSerialPort;
 class QTimer;
 class QAction;
+class ElidedLabel;
 class frmBuffer;
 
 // The frame of the program: menus, status bar, the buffer editor as its one
@@ -37,6 +38,8 @@ public:
   // The buffer editor: closes it if it is open and opens it afresh at address 0.
   void ShowBufferEditor();
   void CloseBufferEditor();
+  // Activates the editor, if open, with the keyboard on its view.
+  void FocusBufferEditor();
   frmBuffer* BufferEditor() const;
 
   // Loading and saving in one format, as File > Load and File > Save do once
@@ -48,6 +51,8 @@ public:
   // File > Load from the load options on, for a file already chosen: a
   // dropped file and a recent entry take this way too.
   void LoadChosenFile(const QString& fileName);
+  // The file named on the command line, loaded as a dropped one is.
+  void OpenStartFile(const QString& fileName);
   const modFunc::RecentFiles& Recent() const { return recent; }
   // Kept up by the file commands: after a load or a save that worked, and
   // after a file dialog returned fileName (the next one opens in its folder).
@@ -73,6 +78,13 @@ public:
   void BufferClear_Click();
   void BufferFill_Click();
   void BufferCompare_Click();
+  // The editor's own commands, from the menu bar; they open the editor
+  // first when it is not open.
+  void BufferUndo_Click();
+  void BufferRedo_Click();
+  void BufferFind_Click();
+  void BufferFindNext_Click();
+  void BufferGoTo_Click();
   void DeviceSelect_Click();
   void DeviceFunction_Click();
   void OptionsEditAuto_Click();
@@ -91,6 +103,13 @@ private:
   void BuildStatusBar();
   // Writes the settings; false (after telling the user) when that failed.
   bool MDIForm_Unload();
+  // Asks about changes to the buffer that were not saved; false when the
+  // program is to stay open.
+  bool MayCloseWithBuffer();
+  // The editor's command, on the editor opened if need be.
+  void EditorCommand(QAction* frmBuffer::*command);
+  // Not larger than the screen it opens on, status bar included.
+  void FitScreen();
   // The recent entries of the File menu, between Save and FileS1.
   void ShowRecentFiles();
   void KeepRecentFiles();
@@ -103,7 +122,9 @@ private:
   QMdiArea* area;
   QSerialPort* cm;
   QTimer* totmr;
-  QLabel* panels[4];
+  QLabel* panels[3];
+  ElidedLabel* filePanel;
+  QMenu* bufferMenu = nullptr;
   QPointer<QWidget> bufferEditor;
   QMenu* fileMenu = nullptr;
   QAction* FileS1 = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/mdiMain.h"
 
+#include <QApplication>
 #include <QMdiArea>
 
 #include "buffer/Buffer.h"
@@ -25,7 +26,28 @@ void mdiMain::BufferFill_Click() {
   const BufferHistory::Change change;
   // The dialog confirms only a range that fits the buffer.
   FillBuffer(FillValue, FillStart, FillLength);
-  if (frmBuffer* editor = BufferEditor()) editor->UpdateBuffer();
+  if (frmBuffer* editor = BufferEditor()) {
+    editor->UpdateBuffer();
+    FocusBufferEditor();
+  }
+}
+
+void mdiMain::BufferUndo_Click() { EditorCommand(&frmBuffer::EditUndo); }
+
+void mdiMain::BufferRedo_Click() { EditorCommand(&frmBuffer::EditRedo); }
+
+void mdiMain::BufferFind_Click() { EditorCommand(&frmBuffer::EditFind); }
+
+void mdiMain::BufferFindNext_Click() { EditorCommand(&frmBuffer::EditFindNext); }
+
+void mdiMain::BufferGoTo_Click() { EditorCommand(&frmBuffer::EditGoTo); }
+
+void mdiMain::EditorCommand(QAction* frmBuffer::*command) {
+  if (!BufferEditor()) ShowBufferEditor();
+  frmBuffer* editor = BufferEditor();
+  if (!editor) return;
+  FocusBufferEditor();
+  (editor->*command)->trigger();
 }
 
 void mdiMain::ShowBufferEditor() {
@@ -33,8 +55,20 @@ void mdiMain::ShowBufferEditor() {
   auto* editor = new frmBuffer;
   area->addSubWindow(editor);
   editor->show();
-  area->setActiveSubWindow(editor);
   bufferEditor = editor;
+  FocusBufferEditor();
+}
+
+void mdiMain::FocusBufferEditor() {
+  frmBuffer* editor = BufferEditor();
+  if (!editor) return;
+  // A window that closed itself to open the editor (Read) leaves no window
+  // active; one still in front (an Auto sequence running on) keeps its place.
+  if (isVisible() && !isActiveWindow() && !QApplication::activeModalWidget()) activateWindow();
+  area->setActiveSubWindow(editor);
+  // Also while another window is in front: the view has the keyboard as
+  // soon as this window is active again.
+  editor->txtBuffer->setFocus(Qt::OtherFocusReason);
 }
 
 void mdiMain::CloseBufferEditor() {

@@ -43,8 +43,8 @@ QString ChooseFile(mdiMain* owner, QFileDialog::AcceptMode mode, const QString& 
 }
 
 // The load options for fileName; false when the user cancelled them.
-bool AskLoadOptions(mdiMain* owner, const QString& fileName) {
-  frmFileLoad options(owner, fileName);
+bool AskLoadOptions(mdiMain* owner, const QString& fileName, frmFileLoad::Purpose purpose = frmFileLoad::Load) {
+  frmFileLoad options(owner, fileName, purpose);
   options.exec();
   return !FileCancelled;
 }
@@ -89,6 +89,7 @@ void SaveFile(mdiMain* window, const QString& fileName, FileFormat format) {
            QMessageBox::Critical);
     return;
   }
+  NoteBufferSaved();
   window->SetPanel(4, "File: " + fileName);
   window->NoteRecentFile(fileName);
 }
@@ -112,7 +113,7 @@ void mdiMain::FileSave_Click() {
   if (QFileInfo::exists(fileName) &&
       !AskYesNo(this, fileName + " already exists.\nDo you want to replace it?", "File Save"))
     return;
-  if (!AskLoadOptions(this, fileName)) return;
+  if (!AskLoadOptions(this, fileName, frmFileLoad::Save)) return;
   SaveFile(this, fileName, FileType);
 }
 
@@ -144,5 +145,5 @@ void mdiMain::BufferCompare_Click() {
   frmBuffer* editor = BufferEditor();
   if (!editor) return;
   area->setActiveSubWindow(editor);
-  editor->ShowAddress(comparison.FirstDifferences.front().Address);
+  editor->ShowAddress(report.ChosenAddress());
 }

@@ -115,3 +115,11 @@ void mdiMain::dropEvent(QDropEvent* event) {
     if (TakesCommands()) LoadChosenFile(fileName);
   });
 }
+
+void mdiMain::OpenStartFile(const QString& fileName) {
+  // Once the program waits for the user, as after a drop; a relative name
+  // means the folder the program was started in.
+  QTimer::singleShot(0, this, [this, fileName = QFileInfo(fileName).absoluteFilePath()] {
+    if (TakesCommands()) LoadChosenFile(fileName);
+  });
+}

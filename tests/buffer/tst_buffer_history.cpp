@@ -138,6 +138,61 @@ class BufferHistoryTest : public QObject {
     QVERIFY(!DiffersFromReference(-1));
     QVERIFY(!DiffersFromReference(BufferSize));
   }
+
+  // Unsaved changes: Buffer against the last load, Read or save, whichever
+  // came last; a step taken back takes its saved state back with it.
+  void unsavedChanges() {
+    QVERIFY(!HasUnsavedChanges());
+    Write(5, 0x12);
+    QVERIFY(HasUnsavedChanges());
+    BufferHistory::Undo();
+    QVERIFY(!HasUnsavedChanges());
+    BufferHistory::Redo();
+    NoteBufferSaved();
+    QVERIFY(!HasUnsavedChanges());
+    // Back to a state that was never saved.
+    BufferHistory::Undo();
+    QVERIFY(HasUnsavedChanges());
+    BufferHistory::Redo();
+    // A load over it, and taking the load back.
+    {
+      const BufferHistory::Change change;
+      Buffer[7] = 0x34;
+      SetReferenceImage();
+    }
+    Write(8, 0x56);
+    QVERIFY(HasUnsavedChanges());
+    BufferHistory::Undo();
+    QVERIFY(!HasUnsavedChanges());
+    BufferHistory::Undo();
+    QVERIFY2(!HasUnsavedChanges(), "the state before the load had been saved");
+  }
+
+  void fileLabelFollowsTheSteps() {
+    BufferHistory::SetFileLabel("File:");
+    {
+      const BufferHistory::Change change;
+      Buffer[1] = 1;
+      BufferHistory::SetFileLabel("File: a");
+    }
+    BufferHistory::SetFileLabel("File: b");
+    {
+      const BufferHistory::Change change;
+      Buffer[1] = 2;
+      BufferHistory::SetFileLabel("File: c");
+    }
+    // A change of the label alone is no step.
+    { const BufferHistory::Change change; BufferHistory::SetFileLabel("File: d"); }
+    QCOMPARE(BufferHistory::UndoCount(), 2);
+    BufferHistory::Undo();
+    QCOMPARE(BufferHistory::FileLabel(), QString("File: b"));
+    BufferHistory::Undo();
+    QCOMPARE(BufferHistory::FileLabel(), QString("File:"));
+    BufferHistory::Redo();
+    QCOMPARE(BufferHistory::FileLabel(), QString("File: b"));
+    BufferHistory::Redo();
+    QCOMPARE(BufferHistory::FileLabel(), QString("File: d"));
+  }
 };
 
 QTEST_GUILESS_MAIN(BufferHistoryTest)

@@ -83,6 +83,57 @@ class BufferSearchTest : public QObject {
     QCOMPARE(match ? match->address : -1, found);
     if (match) QCOMPARE(match->wrapped, wrapped);
   }
+
+  // Without Match case a letter matches its other case, Latin-1 letters
+  // too, but nothing else is folded; backwards finds the last place before
+  // the start and wraps to the end.
+  void caseAndDirection_data() {
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("address");  // -1: not found
+    QTest::addColumn<bool>("wrapped");
+    QTest::addColumn<int>("range");
+    // Buffer: "Hello" at 0x10, "HELLO" at 0x30, "\xC9t\xE9" at 0x50, "[" at 0x60, "{" at 0x61.
+    QTest::newRow("case folded") << QByteArray("hello") << false << false << 0 << 0x10 << false << 0x2000;
+    QTest::newRow("the next one") << QByteArray("hello") << false << false << 0x11 << 0x30 << false << 0x2000;
+    QTest::newRow("match case") << QByteArray("HELLO") << true << false << 0 << 0x30 << false << 0x2000;
+    QTest::newRow("match case, none") << QByteArray("hello") << true << false << 0 << -1 << false << 0x2000;
+    QTest::newRow("Latin-1 letters") << QByteArray("\xE9T\xC9") << false << false << 0 << 0x50 << false << 0x2000;
+    QTest::newRow("brackets are no letters") << QByteArray("{") << false << false << 0 << 0x61 << false << 0x2000;
+    QTest::newRow("backwards from the end") << QByteArray("hello") << false << true << 0x2000 << 0x30
+        << false << 0x2000;
+    QTest::newRow("backwards, the one before") << QByteArray("hello") << false << true << 0x30 << 0x10
+        << false << 0x2000;
+    QTest::newRow("backwards wraps to the end") << QByteArray("hello") << false << true << 0x10 << 0x30
+        << true << 0x2000;
+    QTest::newRow("backwards, a match reaching over from") << QByteArray("llo") << false << true << 0x13 << 0x12
+                                                           << false << 0x2000;
+    QTest::newRow("backwards, none") << QByteArray("xyz") << false << true << 0x100 << -1 << false << 0x2000;
+    QTest::newRow("backwards, only inside the range") << QByteArray("HELLO") << true << true << 0x30 << -1
+        << false << 0x30;
+  }
+  void caseAndDirection() {
+    QFETCH(QByteArray, pattern);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, backwards);
+    QFETCH(int, from);
+    QFETCH(int, address);
+    QFETCH(bool, wrapped);
+    QFETCH(int, range);
+    const auto put = [](int32_t a, const QByteArray& bytes) {
+      std::copy(bytes.begin(), bytes.end(), Buffer.begin() + a);
+    };
+    put(0x10, "Hello");
+    put(0x30, "HELLO");
+    put(0x50, "\xC9t\xE9");
+    put(0x60, "[{");
+    const std::optional<Match> match = backwards ? FindBytesBefore(pattern, from, range, matchCase)
+                                                 : FindBytes(pattern, from, range, matchCase);
+    QCOMPARE(match ? match->address : -1, address);
+    if (match) QCOMPARE(match->wrapped, wrapped);
+  }
 };
 
 QTEST_GUILESS_MAIN(BufferSearchTest)

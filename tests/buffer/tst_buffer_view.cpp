@@ -141,6 +141,8 @@ class BufferViewTest : public QObject {
     QTest::addColumn<int>("nextCaret");
     QTest::addColumn<int>("address");
     const int K64 = 65536;
+    // A key with Ctrl held.
+    const int Ctrl = Qt::ControlModifier;
     const struct {
       const char* name;
       int size, top, caret, key, nextTop, nextCaret, address;
@@ -166,7 +168,16 @@ class BufferViewTest : public QObject {
         {"Page Down at the end to the bottom line", K64, 4080, At(3, 9), Qt::Key_PageDown, 4080, At(15, 9), 0xFFF1},
         {"Page Up moves a screen", K64, 20, At(3, 9), Qt::Key_PageUp, 4, At(3, 9), 0x0071},
         {"Page Up near the start", K64, 5, At(3, 9), Qt::Key_PageUp, 0, Home + 4, 0x0001},
-        {"other keys leave the caret", K64, 7, At(4, 12), Qt::Key_Home, 7, At(4, 12), 0x00B2},
+        {"other keys leave the caret", K64, 7, At(4, 12), Qt::Key_Insert, 7, At(4, 12), 0x00B2},
+        {"Home to the row's first byte", K64, 7, At(4, 12), Qt::Key_Home, 7, At(4, 5), 0x00B0},
+        {"End to the row's last byte", K64, 7, At(4, 12), Qt::Key_End, 7, At(4, 50), 0x00BF},
+        {"End on a partial last row stops at the device end", 0x1018, 242, At(15, 5), Qt::Key_End, 242, At(15, 26),
+         0x1017},
+        {"Ctrl+Home scrolls to address 0", K64, 100, At(4, 12), Ctrl | Qt::Key_Home, 0, Home, 0x0000},
+        {"Ctrl+Home with address 0 in view", K64, 0, At(5, 9), Ctrl | Qt::Key_Home, 0, Home, 0x0000},
+        {"Ctrl+End scrolls to the last address", K64, 0, Home, Ctrl | Qt::Key_End, 4080, At(15, 50), 0xFFFF},
+        {"Ctrl+End on a small device", 100, 0, Home, Ctrl | Qt::Key_End, 0, At(6, 14), 0x0063},
+        {"Ctrl+End without a device", 0, 0, Home, Ctrl | Qt::Key_End, 0, Home, 0x0000},
         {"small device: Right stops at its last byte", 100, 0, At(6, 15), Qt::Key_Right, 0, At(6, 15), 0x0063},
         {"small device: Down stops above the end", 100, 0, At(5, 20), Qt::Key_Down, 0, At(5, 20), 0x0055},
         {"small device: Down where the row below holds the byte", 100, 0, At(5, 14), Qt::Key_Down, 0, At(6, 14),
@@ -193,7 +204,7 @@ class BufferViewTest : public QObject {
     QFETCH(int, nextTopLine);
     QFETCH(int, nextCaret);
     QFETCH(int, address);
-    const Place next = KeyDown({topLine, caret}, key, size);
+    const Place next = KeyDown({topLine, caret}, key & ~Qt::KeyboardModifierMask, size, key & Qt::ControlModifier);
     QCOMPARE(next.TopLine, nextTopLine);
     QCOMPARE(next.Caret, nextCaret);
     QCOMPARE(CaretAddress(next), address);

@@ -56,11 +56,30 @@ private slots:
 
   void entryStartsTheLauncherWithTheIcon() {
     const QMap<QString, QString> entry = EntryKeys();
-    QCOMPARE(entry["Desktop Entry/Exec"], QString("quorven"));
+    // A file opened with the program from a file manager comes as its argument.
+    QCOMPARE(entry["Desktop Entry/Exec"], QString("quorven %f"));
     QCOMPARE(entry["Desktop Entry/Icon"], Id);
     // The X window class of the program, which Qt takes from its file name.
     QCOMPARE(entry["Desktop Entry/StartupWMClass"], QString("quorven"));
     QCOMPARE(entry["Desktop Action demo/Exec"], QString("quorven --demo"));
+  }
+
+  // The types the entry offers to open are the ones the package defines,
+  // with the extensions the program reads them by, and the metainfo says so.
+  void fileTypesAgree() {
+    const QStringList types = EntryKeys()["Desktop Entry/MimeType"].split(';', Qt::SkipEmptyParts);
+    QCOMPARE(types, (QStringList{"text/x-ihex", "text/x-srecord"}));
+    const QString mime =
+        QString::fromUtf8(Content(QStringLiteral(QUORVEN_PACKAGING_DIR "/" QUORVEN_APP_ID ".mime.xml")));
+    const QString xml = QString::fromUtf8(Content(Metainfo));
+    for (const QString& type : types) {
+      QVERIFY2(mime.contains("<mime-type type=\"" + type + "\">"), qPrintable(type));
+      QVERIFY2(xml.contains("<mediatype>" + type + "</mediatype>"), qPrintable(type));
+    }
+    for (const char* glob : {"*.hex", "*.s19", "*.s28", "*.s37", "*.srec", "*.mot"})
+      QVERIFY2(mime.contains(QString("<glob pattern=\"%1\"/>").arg(glob)), glob);
+    QVERIFY(xml.contains("<binary>quorven-cli</binary>"));
+    QVERIFY(xml.contains("S-record"));
   }
 
   void metainfoNamesTheEntryAndThisVersion() {

@@ -15,7 +15,7 @@ namespace {
 
 const QStringList ShippedFiles = {"quorven.cfg", "quorven.dev", "auto.cfg", "quorven help.rtf"};
 const QString IdentifyLine = QStringLiteral("00 00 00 01 49");
-const QString Usage = QStringLiteral("Usage: quorven [--demo | --help]");
+const QString Usage = QStringLiteral("Usage: quorven [--demo] [FILE] | --help | --version");
 
 QByteArray Content(const QString& path) {
   QFile f(path);
@@ -192,10 +192,12 @@ private slots:
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
     QTest::newRow("--help") << QStringList{"--help"} << 0;
-    QTest::newRow("unknown option") << QStringList{"--version"} << 2;
-    QTest::newRow("a file") << QStringList{"chip.hex"} << 2;
+    QTest::newRow("unknown option") << QStringList{"--verbose"} << 2;
+    QTest::newRow("two files") << QStringList{"chip.hex", "other.hex"} << 2;
+    QTest::newRow("an option after the file") << QStringList{"chip.hex", "--demo"} << 2;
     QTest::newRow("empty argument") << QStringList{""} << 2;
     QTest::newRow("two options") << QStringList{"--demo", "--help"} << 2;
+    QTest::newRow("--version with more") << QStringList{"--version", "chip.hex"} << 2;
   }
 
   void usage() {
@@ -217,6 +219,72 @@ private slots:
     }
     // Neither help nor a mistake starts anything or makes the folder.
     QVERIFY(!QFileInfo::exists(run.folder));
+  }
+
+  // Both print one line and start nothing, with or without a display.
+  void versions_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("launcher") << "bin/quorven" << "quorven " QUORVEN_VERSION;
+    QTest::newRow("window program") << "libexec/quorven/quorven" << "quorven " QUORVEN_VERSION;
+    QTest::newRow("simulated unit") << "bin/quorven-sim" << "quorven-sim " QUORVEN_VERSION;
+  }
+  void versions() {
+    QFETCH(QString, program);
+    QFETCH(QString, line);
+    Run run(scratch.path(), QTest::currentDataTag());
+    QProcessEnvironment env = run.process.processEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    run.process.setProcessEnvironment(env);
+    QVERIFY(run.Start(root + "/" + program, {"--version"}));
+    QVERIFY(run.process.waitForFinished(10000));
+    QCOMPARE(run.process.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(run.process.readAllStandardOutput()), line + "\n");
+    QCOMPARE(run.process.readAllStandardError(), QByteArray());
+    QVERIFY(!QFileInfo::exists(run.folder));
+  }
+
+  // Without a display the window program says so in one line, instead of
+  // the toolkit's abort.
+  void withoutADisplay() {
+    Run run(scratch.path(), "no display");
+    QProcessEnvironment env = run.process.processEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    run.process.setProcessEnvironment(env);
+    QVERIFY(run.Start(Launcher(), {}));
+    QVERIFY(run.process.waitForFinished(10000));
+    QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.process.exitCode(), 1);
+    const QStringList lines = QString::fromLocal8Bit(run.process.readAllStandardError()).split('\n',
+        Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].startsWith("quorven: no display found"), qPrintable(lines[0]));
+  }
+
+  // A file given to the launcher reaches the program by its full name, as
+  // the program starts in another folder; with --demo as well.
+  void fileIsPassedOn_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");  // @: the folder the launcher was started in
+    QTest::newRow("relative") << QStringList{"chip.hex"} << "@/chip.hex";
+    QTest::newRow("absolute") << QStringList{"/data/chip file.s19"} << "/data/chip file.s19";
+    QTest::newRow("with --demo") << QStringList{"--demo", "sub/chip.hex"} << "@/sub/chip.hex";
+  }
+  void fileIsPassedOn() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    Run run(scratch.path(), QTest::currentDataTag());
+    run.process.setWorkingDirectory(run.home);
+    QVERIFY(run.Start(Launcher(), args));
+    qint64 program = 0;
+    QVERIFY(WaitUntil([&] {
+      program = ExeOf(run.Pid()) == Program() ? run.Pid() : ChildRunning(run.Pid(), Program());
+      return program > 0;
+    }));
+    const QList<QByteArray> argv = Content(QString("/proc/%1/cmdline").arg(program)).split('\0');
+    QCOMPARE(argv.value(1), QFile::encodeName(expected.replace("@", QFileInfo(run.home).canonicalFilePath())));
+    // Ended as a user would; the launcher takes the unit of a demo with it.
+    QVERIFY(run.Terminate(program) != -1);
   }
 
   void firstStartSeedsTheFolder_data() {

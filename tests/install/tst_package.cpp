@@ -66,6 +66,7 @@ private slots:
       QTest::newRow(name) << QString("./usr/share/quorven/") + name << "-rw-r--r--";
     QTest::newRow("desktop entry") << "./usr/share/applications/" + id + ".desktop" << "-rw-r--r--";
     QTest::newRow("metainfo") << "./usr/share/metainfo/" + id + ".metainfo.xml" << "-rw-r--r--";
+    QTest::newRow("file types") << "./usr/share/mime/packages/" + id + ".xml" << "-rw-r--r--";
     QTest::newRow("scalable icon") << "./usr/share/icons/hicolor/scalable/apps/" + id + ".svg" << "-rw-r--r--";
     for (const int size : {16, 24, 32, 48, 64, 128, 256})
       QTest::newRow(qPrintable(QString("icon %1").arg(size)))
@@ -91,6 +92,7 @@ private slots:
     QCOMPARE(Field("Architecture"), Run("dpkg", {"--print-architecture"}).out.trimmed());
     QVERIFY(!Field("Maintainer").isEmpty());
     QVERIFY(!Field("Description").isEmpty());
+    QVERIFY2(Field("Description").contains("S-record"), qPrintable(Field("Description")));
     // Computed from the programs' libraries, so each comes with the version they need.
     const QString depends = Field("Depends");
     for (const char* library : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6serialport6", "libc6", "libstdc++6"})

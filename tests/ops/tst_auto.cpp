@@ -141,6 +141,30 @@ private slots:
     QVERIFY(rig.window->cmdRun->isEnabled() && rig.window->cmdClose->isEnabled());
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }
+
+  // The time label estimates the whole sequence: half-way through the first
+  // of four like steps, about seven halves of a step are left, not one half.
+  void timeLeftCoversTheWholeSequence() {
+    Buffer.fill(0xFF);
+    SetSequence({2, 2, 2, 2});
+    FunctionRig rig({"chip", "", "", 1, 4096, 0, 0, 0}, {"--baud", "115200"});
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.Run(6);
+    QCOMPARE(rig.window->Lines().mid(0, 4), QStringList(4, "Blank Checking ...   OK!"));
+    const QList<int>& progress = rig.window->ProgressShown;
+    const QStringList& times = rig.window->TimesShown;
+    const int half = int(progress.indexOf(50));
+    QVERIFY2(half > 0, "no 50% in the first step");
+    const QRegularExpression left("about (\\d+):(\\d\\d) left$");
+    const QRegularExpressionMatch m = left.match(times[half]);
+    QVERIFY2(m.hasMatch(), qPrintable(times[half]));
+    const int seconds = m.captured(1).toInt() * 60 + m.captured(2).toInt();
+    // A step takes about a second here (16 blocks at 115200 baud, and the
+    // session's pauses): what is left of the first alone would read 0:01.
+    QVERIFY2(seconds >= 2, qPrintable(times[half]));
+    QVERIFY2(rig.RunMs() / 1000 + 1 >= seconds,
+             qPrintable(QString("%1 for a run of %2 ms").arg(times[half]).arg(rig.RunMs())));
+  }
 };
 
 QTEST_MAIN(AutoTest)

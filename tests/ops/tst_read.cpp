@@ -1,9 +1,12 @@
+#include <QApplication>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QtTest/QtTest>
 
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
 #include "tests/ops/FunctionRig.h"
+#include "ui/frmBuffer.h"
 
 using namespace modFunc;
 
@@ -57,6 +60,33 @@ private slots:
     QVERIFY2(rig.main->BufferEditor(), "and opens the buffer editor");
     QVERIFY(rig.main->menuBar()->isEnabled());
     QVERIFY(rig.window->cmdRun->isEnabled() && rig.window->cmdClose->isEnabled());
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+
+  // The editor the Read opens takes the keyboard at once: a digit typed
+  // right after it changes the byte under the caret, and Ctrl+Z takes it back.
+  void editorTakesTheKeysAfterTheRead() {
+    const QByteArray chip = ChipPattern(256);
+    FunctionRig rig({"27C64", "", "", 1, 256, 0, 0, 0}, {}, chip);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    // As on the desktop: the function window in front of the main window.
+    rig.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.main.get()));
+    rig.window->raise();
+    rig.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
+    rig.Run(0);
+    frmBuffer* editor = rig.main->BufferEditor();
+    QVERIFY(editor);
+    // The window system hands the activation back once the function window has gone.
+    QVERIFY(QTest::qWaitForWindowActive(rig.main.get()));
+    QCOMPARE(QApplication::focusWidget(), editor->txtBuffer);
+    QCOMPARE(rig.main->mdiArea()->activeSubWindow(), editor);
+    QTest::keyClick(QApplication::focusWidget(), '7');
+    QCOMPARE(int(Buffer[0]), 0x70 | (uint8_t(chip[0]) & 0x0F));
+    QCOMPARE(editor->lblAddress->text(), QString("0000"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Buffer[0], uint8_t(chip[0]));
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }
 

@@ -1,5 +1,6 @@
 #include <QtTest/QtTest>
 
+#include "app/modFunc.h"
 #include "ops/RunClock.h"
 
 // The time beside the progress bar, worked out from made-up clock readings:
@@ -53,6 +54,56 @@ private slots:
     }
     QCOMPARE(clock.Running(), finishAt < 0);
     QCOMPARE(clock.Text(now), text);
+  }
+
+  // With the steps of an Auto sequence planned, the estimate is for the
+  // whole sequence, at the pace kept since the start.
+  void plannedSteps_data() {
+    QTest::addColumn<QList<int>>("progress");
+    QTest::addColumn<QList<int>>("steps");
+    QTest::addColumn<QList<qint64>>("at");
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("half of the first step") << QList<int>{0, 50} << QList<int>{0, 0} << QList<qint64>{0, 5000}
+                                            << qint64(5000) << "0:05 elapsed, about 0:35 left";
+    QTest::newRow("the second step starts") << QList<int>{0, 100, 0} << QList<int>{0, 0, 1}
+                                            << QList<qint64>{0, 9000, 10000} << qint64(12000)
+                                            << "0:12 elapsed, about 0:28 left";
+    QTest::newRow("the last step at 100") << QList<int>{0, 100, 0, 100} << QList<int>{0, 0, 1, 1}
+                                          << QList<qint64>{0, 9000, 10000, 40000} << qint64(40000) << "0:40 elapsed";
+    QTest::newRow("a step beyond the plan counts as the last")
+        << QList<int>{0, 50} << QList<int>{0, 5} << QList<qint64>{0, 20000} << qint64(20000)
+        << "0:20 elapsed, about 0:12 left";
+  }
+  void plannedSteps() {
+    QFETCH(QList<int>, progress);
+    QFETCH(QList<int>, steps);
+    QFETCH(QList<qint64>, at);
+    QFETCH(qint64, now);
+    QFETCH(QString, text);
+    RunClock clock;
+    clock.Start(0);
+    clock.PlanSteps({10, 30});
+    for (int i = 0; i < progress.size(); ++i) clock.ProgressShown(progress[i], at[i], steps[i]);
+    QCOMPARE(clock.Text(now), text);
+    // A new run has no plan until it is given one.
+    clock.Start(100000);
+    clock.ProgressShown(50, 105000);
+    QCOMPARE(clock.TimeLeft(105000), qint64(5000));
+  }
+
+  void autoSequenceWork() {
+    modFunc::AutoCount = 4;
+    modFunc::AutoSteps = {};
+    const int16_t codes[] = {1, 3, 4, 9};
+    std::copy(std::begin(codes), std::end(codes), modFunc::AutoSteps.begin() + 1);
+    // 32 blocks: Erase its pauses, Program two exchanges a block, Verify
+    // one, an unknown code only its session's end; each with that end.
+    QCOMPARE(AutoSequenceWork(0x2000), (std::vector<int64_t>{36, 76, 44, 12}));
+    // A part of a block is a block.
+    QCOMPARE(AutoSequenceWork(0x2001)[2], int64_t(45));
+    modFunc::AutoCount = 0;
+    QVERIFY(AutoSequenceWork(0x2000).empty());
   }
 
   void startsAgain() {

@@ -25,6 +25,9 @@ public:
   // Runs open(), which raises a modal window; once it is on screen, prepare
   // may set it up, then it is saved under the shot's name and closed.
   void SaveModal(const std::function<void()>& open, const std::function<void(QWidget*)>& prepare = {});
+  // The next modal window that is not a message box goes to answer, which
+  // closes it as a user would.
+  void Answer(std::function<void(QWidget*)> answer) { answerer.WhenModal(std::move(answer)); }
   // Lets pending layout and painting happen.
   static void Settle(int ms = 300);
 

@@ -103,6 +103,8 @@ class BufferEditorTest : public EditorWindowTest {
     QTest::addColumn<QString>("address");
     const QPoint home(-1, -1);
     const int K64 = 65536;
+    // A key with Ctrl held.
+    const int Ctrl = Qt::ControlModifier;
     QTest::newRow("Left at TopLine 0") << K64 << 0 << home << QList<int>{Qt::Key_Left} << 0 << QPoint(0, 5) << "0000";
     QTest::newRow("Left at TopLine 5") << K64 << 5 << home << QList<int>{Qt::Key_Left} << 4 << QPoint(0, 51) << "004F";
     QTest::newRow("Right across a line end")
@@ -121,8 +123,15 @@ class BufferEditorTest : public EditorWindowTest {
         << K64 << 0 << QPoint(2, 9) << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp} << 16
         << QPoint(2, 9) << "0121";
     QTest::newRow("keys without a rule") << K64 << 3 << QPoint(2, 9)
-                                         << QList<int>{Qt::Key_Home, Qt::Key_End, Qt::Key_Return, Qt::Key_Delete} << 3
+                                         << QList<int>{Qt::Key_Insert, Qt::Key_Return, Qt::Key_Delete} << 3
                                          << QPoint(2, 9) << "0051";
+    QTest::newRow("End") << K64 << 3 << QPoint(2, 9) << QList<int>{Qt::Key_End} << 3 << QPoint(2, 50)
+                                    << "005F";
+    QTest::newRow("Home") << K64 << 3 << QPoint(2, 27) << QList<int>{Qt::Key_Home} << 3 << QPoint(2, 5) << "0050";
+    QTest::newRow("Ctrl+End")
+        << K64 << 3 << QPoint(2, 9) << QList<int>{Ctrl | Qt::Key_End} << 4080 << QPoint(15, 50) << "FFFF";
+    QTest::newRow("Ctrl+Home") << K64 << 300 << QPoint(2, 9) << QList<int>{Ctrl | Qt::Key_Home} << 0 << QPoint(0, 5)
+                               << "0000";
     QTest::newRow("small device: Right stops at its last byte")
         << 100 << 0 << QPoint(6, 15) << QList<int>{Qt::Key_Right, Qt::Key_Right} << 0 << QPoint(6, 15) << "0063";
     QTest::newRow("small device: Down stops on its last row")
@@ -139,7 +148,9 @@ class BufferEditorTest : public EditorWindowTest {
     SelectSize(size);
     frmBuffer* editor = OpenEditor(topLine);
     if (start.x() >= 0) Click(editor, start.x(), start.y());
-    for (int key : keys) QTest::keyClick(editor->txtBuffer, Qt::Key(key));
+    for (int key : keys)
+      QTest::keyClick(editor->txtBuffer, Qt::Key(key & ~Qt::KeyboardModifierMask),
+                      Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
     QCOMPARE(editor->vsc->value(), nextTopLine);
     QCOMPARE(Line(editor, 0).left(5), QString("%1=").arg(nextTopLine * 16, 4, 16, QChar('0')).toUpper());
     CompareSelection(editor, caret.x(), caret.y());
