@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include "app/OutputFile.h"
 #include "app/TextItems.h"
 #include "buffer/Buffer.h"
 #include "cli/NumberText.h"
