@@ -97,23 +97,26 @@ QString DataBeyondDeviceText(int64_t highestAddress, const QString& deviceName, 
   return QString("holds data up to %1H; the %2 ends at %3H").arg(Hex4(int32_t(highestAddress)), deviceName, Hex4(size - 1));
 }
 
+FileFormat FormatOfContent(QByteArrayView content) {
+  switch (FormatFromContent(content.first(std::min<qsizetype>(content.size(), ContentLookBytes)))) {
+    case ContentFormat::IntelHex:
+      return FileFormat::IntelHex;
+    case ContentFormat::SRecord:
+      return FileFormat::SRecord;
+    case ContentFormat::Binary:
+      break;
+  }
+  return FileFormat::Binary;
+}
+
 std::optional<FileFormat> ContentMismatch(const QString& fileName, FileFormat chosen) {
   const QFileInfo info(fileName);
   if (!info.exists() || !NotLoadableReason(info).isEmpty()) return std::nullopt;
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  std::optional<FileFormat> shown;
-  switch (FormatFromContent(file.read(ContentLookBytes))) {
-    case ContentFormat::IntelHex:
-      shown = FileFormat::IntelHex;
-      break;
-    case ContentFormat::SRecord:
-      shown = FileFormat::SRecord;
-      break;
-    case ContentFormat::Binary:
-      break;
-  }
-  if (shown == chosen) return std::nullopt;
+  const FileFormat shown = FormatOfContent(file.read(ContentLookBytes));
+  // Content that shows no record format says nothing against the choice.
+  if (shown == chosen || shown == FileFormat::Binary) return std::nullopt;
   return shown;
 }
 

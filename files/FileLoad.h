@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,10 @@ std::optional<LoadError> LoadContentIntoBuffer(const QByteArray& content, FileFo
 // "holds data up to 1FFFH; the AT89C51 ends at 0FFFH": what is said of a
 // file that holds data beyond the chip's last address.
 QString DataBeyondDeviceText(int64_t highestAddress, const QString& deviceName, int32_t size);
+
+// The record format the content plainly shows (its first lines are Intel
+// HEX records or S-records), else Binary.
+FileFormat FormatOfContent(QByteArrayView content);
 
 // The format the file's content plainly shows when it is not the one chosen:
 // its first lines are Intel HEX records or S-records and another format was
