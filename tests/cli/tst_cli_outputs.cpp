@@ -73,6 +73,24 @@ private slots:
     QCOMPARE(FileBytes(target), ChipPattern(Code1.Size));
   }
 
+  void saysWhenTheFileCannotBeWrittenAtTheEnd() {
+    CliRig rig(Code1, {}, ChipPattern(Code1.Size));
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    // A disk that is full once the chip has been read.
+    const QString full = rig.FilePath("full.bin");
+    QVERIFY(QFile::link("/dev/full", full));
+    const CliRig::Result result = rig.Run({"read", full});
+    QVERIFY2(result.exitCode == 3, qPrintable(result.Describe()));
+    const QStringList lines = result.OutLines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QString("Reading ...   OK!"));
+    QVERIFY2(lines[1].startsWith(full + ": The file cannot be written"), qPrintable(lines[1]));
+    QVERIFY2(QString::fromLocal8Bit(result.err).contains(lines[1]), qPrintable(result.Describe()));
+    const QJsonObject o = QJsonDocument::fromJson(rig.Run({"read", full, "--json"}).out).object();
+    QCOMPARE(o["error"].toString(), lines[1]);
+    QCOMPARE(o["messages"].toArray().last().toString(), lines[1]);
+  }
+
   void readsToStandardOutputAndProgramsFromStandardInput() {
     CliRig rig(Code1, {}, ChipPattern(Code1.Size));
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
