@@ -120,6 +120,7 @@ private slots:
     QTest::newRow("4: device outside the design") << c;
     c = {};
     c.device = Code20, c.args = {"erase"}, c.exitCode = 4, c.out = {"Function not supported!"};
+    c.err = "Function not supported!\n";
     QTest::newRow("4: erase not supported for code 20") << c;
   }
   void exitsWithWhatHappened() {
