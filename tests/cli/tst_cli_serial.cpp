@@ -106,6 +106,28 @@ private slots:
     QCOMPARE(o["chips"].toArray()[0].toObject()["serial"].toInt(), 0x01020304);
   }
 
+  void aNumberThatCannotBeStoredStopsTheRun() {
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    QVERIFY(QDir(rig.Folder()).mkdir("station"));
+    const QString serialFile = rig.FilePath("station/next.txt");
+    QProcess& cli = rig.Start({"program", image, "--serial", "7F0:2:5", "--serial-file", serialFile, "--repeat"});
+    QByteArray err;
+    QVERIFY2(WaitForPrompt(cli, err, 1), err.constData());
+    QCOMPARE(FileText(serialFile), QByteArray("6\n"));
+    // The folder is gone by the time the second chip passed.
+    QVERIFY(QDir(rig.FilePath("station")).removeRecursively());
+    cli.write("\n");
+    QVERIFY(cli.waitForFinished(20000));
+    err += cli.readAllStandardError();
+    QCOMPARE(cli.exitCode(), 3);
+    QCOMPARE(SerialBytes(rig.sim, 0x7F0, 2), QByteArray::fromHex("0600"));
+    QVERIFY2(err.contains("The serial number 6 was written into this chip: do not use it again."), err.constData());
+    // No further chip was asked for.
+    QCOMPARE(err.count("Insert the next chip"), 1);
+  }
+
   void refusesAFieldOutsideTheChip() {
     CliRig rig(Code1);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
