@@ -93,8 +93,9 @@ std::optional<LoadError> LoadContentIntoBuffer(const QByteArray& content, FileFo
 }
 
 QString DataBeyondDeviceText(int64_t highestAddress, const QString& deviceName, int32_t size) {
-  if (size <= 0) return QString("holds data up to %1H; the %2 holds no byte").arg(Hex4(int32_t(highestAddress)), deviceName);
-  return QString("holds data up to %1H; the %2 ends at %3H").arg(Hex4(int32_t(highestAddress)), deviceName, Hex4(size - 1));
+  const QString highest = Hex4(int32_t(highestAddress));
+  if (size <= 0) return QString("holds data up to %1H; the %2 holds no byte").arg(highest, deviceName);
+  return QString("holds data up to %1H; the %2 ends at %3H").arg(highest, deviceName, Hex4(size - 1));
 }
 
 FileFormat FormatOfContent(QByteArrayView content) {

@@ -79,9 +79,10 @@ void LoadFile(mdiMain* window, const QString& fileName, FileFormat format) {
   window->SetPanel(4, "File: " + fileName);
   window->ShowBufferEditor();
   window->NoteRecentFile(fileName);
-  // Program would leave those bytes out without a word.
+  // Program would leave those bytes out without a word. Without a device
+  // there is no last address to speak of yet.
   const DeviceInfo& device = SelectedDeviceInfo();
-  if (highest >= device.Size)
+  if (SelectedDevice >= 1 && device.Size > 0 && highest >= device.Size)
     MsgBox(window,
            QString("%1 %2: Program writes 0000H to %3H only.")
                .arg(fileName, DataBeyondDeviceText(highest, device.Name, device.Size), Hex4(device.Size - 1)),
