@@ -103,7 +103,8 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        [](CliOptions& o, const QString& v) { return Offset(o.bufferOffset, v); }, LoadsAFile,
        "loading a FILE (program, verify, auto, convert)"},
       {"allow-outside", 0, nullptr,
-       "program, verify, auto, convert: accept a FILE with\ndata beyond the chip's last address (or --size);\nthose bytes are left out",
+       "program, verify, auto, convert: accept a FILE with\n"
+       "data beyond the chip's last address (or --size);\nthose bytes are left out",
        [](CliOptions& o, const QString&) { return o.allowOutside = true, QString(); }, LoadsAFile,
        "loading a FILE (program, verify, auto, convert)"},
       {"all", 0, nullptr,
@@ -114,7 +115,8 @@ const std::vector<CliOptionRow>& CliOptionRows() {
       {"json", 0, nullptr,
        "one JSON object on stdout at the end (with --repeat:\none per chip and a summary); nothing else on stdout",
        [](CliOptions& o, const QString&) { return o.json = true, QString(); }},
-      {"quiet", 'q', nullptr, "no progress and no success lines; failures, and the\nresults of devices, detect and convert, still",
+      {"quiet", 'q', nullptr,
+       "no progress and no success lines; failures, and the\nresults of devices, detect and convert, still",
        [](CliOptions& o, const QString&) { return o.quiet = true, QString(); }},
       {"serial", 0, "ADDR:WIDTH[:START[:STEP]]",
        "program and auto: before each chip write a serial\nnumber into the buffer at ADDR as WIDTH bytes\n"

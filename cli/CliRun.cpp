@@ -368,9 +368,11 @@ ExitCode CommandRun::Convert() {
   if (auto end = LoadFile()) return *end;
   const int32_t size = o.size ? *o.size : int32_t(highest + 1);
   if (o.size)
-    if (auto end = CheckFileFits(
-            size, QString("holds data up to %1H, beyond the %2H bytes of --size").arg(Hex4(int32_t(highest)), HexPlain(size)),
-            size > 0 ? QString("convert takes 0000H to %1H only").arg(Hex4(size - 1)) : QString("convert writes no byte")))
+    if (auto end = CheckFileFits(size,
+                                 QString("holds data up to %1H, beyond the %2H bytes of --size")
+                                     .arg(Hex4(int32_t(highest)), HexPlain(size)),
+                                 size > 0 ? QString("convert takes 0000H to %1H only").arg(Hex4(size - 1))
+                                          : QString("convert writes no byte")))
       return *end;
   const FileFormat format = o.OutFileFormat();
   if (auto end = WriteImage(o.outFile, format, size)) return *end;
@@ -434,7 +436,8 @@ ExitCode CommandRun::RunChips() {
     grace.start(StopGraceMs);
   });
   if (o.verifyAll)
-    ops.SetDifferenceHandler([this](int32_t address, uint8_t expected, uint8_t found) { tally.Add(address, expected, found); });
+    ops.SetDifferenceHandler(
+        [this](int32_t address, uint8_t expected, uint8_t found) { tally.Add(address, expected, found); });
 
   ExitCode worst = ExitSucceeded;
   int passed = 0, failed = 0;
@@ -494,7 +497,8 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
   const OperationOutcome outcome = ops.Run(index);
   operationRunning = false;
   const bool compared = outcome.result == OperationOutcome::ChipFailure && outcome.expected >= 0;
-  view.Finish(compared ? QString(": expected %1, found %2").arg(Hex2(uint8_t(outcome.expected)), Hex2(uint8_t(outcome.found)))
+  view.Finish(compared ? QString(": expected %1, found %2")
+                             .arg(Hex2(uint8_t(outcome.expected)), Hex2(uint8_t(outcome.found)))
                        : QString());
   if (o.verifyAll && tally.Differing() > 0) console.Error(tally.Text());
 
