@@ -1,7 +1,6 @@
 #include "cli/CliRun.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,8 +8,12 @@
 #include <QJsonObject>
 #include <QSerialPort>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/DeviceInfo.h"
+#include "app/OutputFile.h"
 #include "app/SettingsFiles.h"
 #include "app/TextItems.h"
 #include "app/modFunc.h"
@@ -23,7 +26,11 @@
 #include "cli/Console.h"
 #include "cli/ConsoleView.h"
 #include "cli/RunReport.h"
+#include "cli/SettingsFolder.h"
+#include "cli/ShellQuote.h"
 #include "cli/StopSignals.h"
+#include "cli/VerifyTally.h"
+#include "files/FormatSniff.h"
 #include "link/ParamTable.h"
 #include "link/Transport.h"
 #include "ops/DeviceOperations.h"
@@ -32,6 +39,14 @@
 using namespace modFunc;
 
 namespace {
+
+// read: the FILE is where the chip's content goes, not what goes into it.
+bool SavesChip(const CliOptions& o) { return o.operation && OperationInfoOf(*o.operation).file == FileUse::SavesChip; }
+
+// How long a run may take to end after a stop was asked for: an exchange
+// waits at most a second, and closing a session that answers takes half
+// of one. Past that the unit is not answering.
+constexpr int StopGraceMs = 1500;
 
 // The port and the time base the link borrows, for as long as the run needs them.
 class BorrowedPort {
@@ -43,14 +58,34 @@ public:
   }
   ~BorrowedPort() {
     SetLinkLostHandler(nullptr);
-    if (cm.isOpen()) cm.close();
+    Close();
     DetachLink();
+  }
+  void Close() {
+    if (cm.isOpen()) cm.close();
   }
 
 private:
   QSerialPort cm;
   QTimer totmr;
 };
+
+bool IsStandardStream(const QString& file) { return file == "-"; }
+
+// Standard input, whole, as a file's content; the reason when it cannot be.
+std::optional<QByteArray> ReadStandardInput(QString* error) {
+  QFile in;
+  if (!in.open(stdin, QIODevice::ReadOnly)) {
+    *error = "standard input cannot be read: " + in.errorString();
+    return std::nullopt;
+  }
+  QByteArray content = in.read(MaxLoadFileSize + 1);
+  if (content.size() > MaxLoadFileSize) {
+    *error = QString("standard input holds more than %1 bytes (64 MiB); it is not loaded").arg(MaxLoadFileSize);
+    return std::nullopt;
+  }
+  return content;
+}
 
 class CommandRun {
 public:
@@ -63,30 +98,46 @@ public:
 
 private:
   // Each returns an exit code to end the run with, or nothing to go on.
+  std::optional<ExitCode> OpenLog();
+  // Everything written at the end must be writable before the first frame.
+  std::optional<ExitCode> CheckOutputs();
   std::optional<ExitCode> ReadSettingsFiles();
   std::optional<ExitCode> ChoosePort();
   std::optional<ExitCode> SelectDevice();
   std::optional<ExitCode> ChooseDevice();
+  std::optional<ExitCode> LoadFile();
   std::optional<ExitCode> PrepareFile();
   std::optional<ExitCode> PrepareSerial();
 
   // A file whose content plainly is another format than the one chosen would
   // program garbage: refused when only its name chose, told when --format did.
   std::optional<ExitCode> CheckContent(FileFormat format);
+  // A file that would be cut, or that holds nothing, is almost always a mistake.
+  std::optional<ExitCode> CheckFileFits(int32_t size, const QString& what, const QString& allowed);
   ExitCode ListDevices();
   ExitCode Convert();
   ExitCode DetectOnly();
   ExitCode RunChips();
   ExitCode RunChip(int index, ChipReport& chip);
+  // The image written at the end of a run: FILE of read, OUT of convert.
+  std::optional<ExitCode> WriteImage(const QString& file, FileFormat format, int32_t size);
   // After a chip that passed: the number it used is spent.
   ExitCode SpendSerial();
   enum class Answer { Next, Quit, Stopped };
   Answer AskForNextChip();
+  // A second stop, or a unit that does not let the first one end the run.
+  [[noreturn]] void EndAtOnce(BorrowedPort& link, const QString& why);
+  void Finish(ExitCode code);
 
   ExitCode Fail(ExitCode code, const QString& message) {
     console.Error(message);
     if (report.error.isEmpty()) report.error = message;
     return code;
+  }
+  // Read, program, verify and auto: an image goes to or comes from the chip.
+  bool TakesImage() const {
+    return o.operation && *o.operation != Operation::Erase && *o.operation != Operation::Blank &&
+           *o.operation != Operation::Lock;
   }
 
   const CliOptions& o;
@@ -96,20 +147,27 @@ private:
   DeviceOperations ops;
   RunReport report;
   PortChoice port;
+  QElapsedTimer clock;
   uint64_t serial = 0;
   bool operationRunning = false;
+  FileFormat fileFormat = FileFormat::Binary;
+  // The highest buffer address the loaded file holds data at; -1: none.
+  int64_t highest = -1;
+  VerifyTally tally;
 };
 
 int CommandRun::Execute() {
-  QElapsedTimer clock;
   clock.start();
   report.command = o.command;
+  report.summary = o.repeat;
 
   const auto run = [&]() -> ExitCode {
-    if (!o.logPath.isEmpty())
-      if (const QString fault = console.Log().Open(o.logPath); !fault.isEmpty()) return Fail(ExitUsage, fault);
+    if (auto end = OpenLog()) return *end;
     if (QCoreApplication::instance())
-      console.Note("quorven-cli " + QCoreApplication::arguments().mid(1).join(' '));
+      console.Note("quorven-cli " + ShellQuoted(QCoreApplication::arguments().mid(1)));
+    if ((SavesChip(o) && IsStandardStream(o.file)) || IsStandardStream(o.outFile))
+      console.GiveStdoutToData();
+    if (auto end = CheckOutputs()) return *end;
     if (o.command == "convert") return Convert();
     if (auto end = ReadSettingsFiles()) return *end;
     InitParamTable();
@@ -122,24 +180,61 @@ int CommandRun::Execute() {
     if (stop.Interrupted()) return ExitStopped;
     return RunChips();
   };
-  const ExitCode code = run();
-
-  report.exitCode = code;
-  report.messages = console.MessageLines();
-  report.seconds = clock.nsecsElapsed() / 1e9;
-  console.Note(QString("Result: %1 (exit status %2)").arg(ResultName(code)).arg(int(code)));
-  if (o.json) {
-    const QByteArray json = report.Json();
-    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
-    std::fflush(stdout);
+  ExitCode code = run();
+  if (!console.StdoutFault().isEmpty() && code == ExitSucceeded)
+    code = Fail(ExitUsage, "quorven-cli: standard output cannot be written: " + console.StdoutFault());
+  Finish(code);
+  // The JSON itself may be what could not be written.
+  if (!console.StdoutFault().isEmpty() && code == ExitSucceeded) {
+    console.Error("quorven-cli: standard output cannot be written: " + console.StdoutFault());
+    code = ExitUsage;
   }
   return code;
 }
 
+void CommandRun::Finish(ExitCode code) {
+  report.exitCode = code;
+  report.messages = console.MessageLines();
+  report.seconds = clock.nsecsElapsed() / 1e9;
+  // Every failure names itself, whatever said it.
+  if (code != ExitSucceeded && report.error.isEmpty()) {
+    report.error = console.TakeFailure();
+    if (report.error.isEmpty()) report.error = report.failure.error;
+    if (report.error.isEmpty()) report.error = ResultName(code);
+  }
+  console.Note(QString("Result: %1 (exit status %2)").arg(ResultName(code)).arg(int(code)));
+  if (o.json) console.WriteStdout(report.Json());
+}
+
+std::optional<ExitCode> CommandRun::OpenLog() {
+  if (o.logPath.isEmpty()) return std::nullopt;
+  if (const QString fault = console.Log().Open(o.logPath); !fault.isEmpty()) return Fail(ExitUsage, fault);
+  return std::nullopt;
+}
+
+std::optional<ExitCode> CommandRun::CheckOutputs() {
+  QStringList outputs;
+  if (SavesChip(o)) outputs << o.file;
+  if (o.command == "convert") outputs << o.outFile;
+  if (o.serial && !o.serialFile.isEmpty()) {
+    const QFileInfo info(o.serialFile);
+    if (info.exists() && (!info.isReadable() || !info.isWritable()))
+      return Fail(ExitUsage, o.serialFile + ": the serial file must be readable and writable");
+    outputs << o.serialFile;
+  }
+  for (const QString& output : outputs) {
+    if (IsStandardStream(output)) continue;
+    if (const QString fault = OutputFault(output); !fault.isEmpty())
+      return Fail(ExitUsage, QString("%1: %2 Nothing was sent.").arg(output, fault));
+  }
+  return std::nullopt;
+}
+
 std::optional<ExitCode> CommandRun::ReadSettingsFiles() {
-  const QString folder = o.folder.isEmpty() ? QDir::currentPath() : QDir(o.folder).absolutePath();
-  if (!QFileInfo(folder).isDir()) return Fail(ExitUsage, folder + ": no such folder");
-  AppPath = folder;
+  QString error;
+  const std::optional<QString> folder = FindSettingsFolder(o.folder, &error);
+  if (!folder) return Fail(ExitUsage, error);
+  AppPath = *folder;
   try {
     LoadSettings();
     LoadCatalogue();
@@ -205,22 +300,40 @@ std::optional<ExitCode> CommandRun::PrepareSerial() {
   return std::nullopt;
 }
 
-std::optional<ExitCode> CommandRun::PrepareFile() {
-  if (o.file.isEmpty()) return std::nullopt;
-  const FileFormat format = o.FileFormat();
-  if (o.operation && OperationInfoOf(*o.operation).file == FileUse::SavesChip) {
-    const QString folder = QFileInfo(o.file).absolutePath();
-    if (!QFileInfo(folder).isDir()) return Fail(ExitUsage, o.file + ": the folder " + folder + " does not exist");
-    return std::nullopt;
-  }
-  if (auto end = CheckContent(format)) return *end;
+std::optional<ExitCode> CommandRun::LoadFile() {
   // Into a fresh buffer, as after Buffer > Clear: no byte of an earlier image survives.
   ClearBuffer();
-  if (const auto error = LoadFileIntoBuffer(o.file, format, o.fileOffset, o.bufferOffset))
-    return Fail(ExitUsage, o.file + ": " + error->Message());
+  if (IsStandardStream(o.file)) {
+    QString error;
+    const std::optional<QByteArray> content = ReadStandardInput(&error);
+    if (!content) return Fail(ExitUsage, "-: " + error);
+    fileFormat = o.format ? *o.format : FormatFromContent(*content);
+    if (const auto fault = LoadContentIntoBuffer(*content, fileFormat, o.fileOffset, o.bufferOffset, &highest))
+      return Fail(ExitUsage, "-: " + fault->Message());
+  } else {
+    fileFormat = o.FileFormat();
+    if (auto end = CheckContent(fileFormat)) return *end;
+    if (const auto fault = LoadFileIntoBuffer(o.file, fileFormat, o.fileOffset, o.bufferOffset, &highest))
+      return Fail(ExitUsage, o.file + ": " + fault->Message());
+  }
   console.Note(QString("Loaded %1 as %2 (file offset %3H, buffer offset %4H)")
-                   .arg(o.file, FormatName(format), HexPlain(o.fileOffset), HexPlain(o.bufferOffset)));
+                   .arg(o.file, FormatName(fileFormat), HexPlain(o.fileOffset), HexPlain(o.bufferOffset)));
+  if (highest < 0) return Fail(ExitUsage, o.file + ": the file holds no data");
   return std::nullopt;
+}
+
+std::optional<ExitCode> CommandRun::PrepareFile() {
+  if (o.file.isEmpty() || SavesChip(o)) return std::nullopt;
+  if (auto end = LoadFile()) return *end;
+  const DeviceInfo& device = SelectedDeviceInfo();
+  return CheckFileFits(device.Size, DataBeyondDeviceText(highest, device.Name, device.Size),
+                       QString("%1 takes 0000H to %2H only").arg(o.command, Hex4(device.Size - 1)));
+}
+
+std::optional<ExitCode> CommandRun::CheckFileFits(int32_t size, const QString& what, const QString& allowed) {
+  if (highest < size || o.allowOutside) return std::nullopt;
+  return Fail(ExitUsage, QString("%1: %2. Nothing was sent; with --allow-outside, %3 and leaves the rest out.")
+                             .arg(o.file, what, allowed));
 }
 
 std::optional<ExitCode> CommandRun::CheckContent(FileFormat format) {
@@ -232,6 +345,8 @@ std::optional<ExitCode> CommandRun::CheckContent(FileFormat format) {
                                .arg(o.file, FormatName(*shown), FormatName(format), FormatFlag(*shown), FormatFlag(format)));
   console.Error(QString("Warning: the content of %1 is %2; it is loaded as %3, as --format says")
                     .arg(o.file, FormatName(*shown), FormatName(format)));
+  // A warning, not a failure of the run.
+  console.TakeFailure();
   return std::nullopt;
 }
 
@@ -240,11 +355,11 @@ ExitCode CommandRun::ListDevices() {
   for (int k = 1; k <= DeviceCount; ++k) nameWidth = qMax(nameWidth, int(Devices[k].Name.size()));
   for (int k = 1; k <= DeviceCount; ++k) {
     const DeviceInfo& d = Devices[k];
-    console.Result(QString("%1  %2  %3  %4")
-                       .arg(k, 2)
-                       .arg(d.Name, -nameWidth)
-                       .arg(HexPlain(d.Size), 5)
-                       .arg(d.Algorithm, 2));
+    console.Data(QString("%1  %2  %3  %4")
+                     .arg(k, 2)
+                     .arg(d.Name, -nameWidth)
+                     .arg(HexPlain(d.Size) + "H", 6)
+                     .arg(d.Algorithm, 2));
     report.devices.append(QJsonObject{{"index", k}, {"name", d.Name}, {"size", int(d.Size)}, {"algorithm", d.Algorithm}});
   }
   return ExitSucceeded;
@@ -254,22 +369,36 @@ ExitCode CommandRun::ListDevices() {
 // else, so that a converted file is exactly what the window program would
 // have saved after loading the same file with the same options.
 ExitCode CommandRun::Convert() {
-  int32_t size = 0;
-  if (o.size) {
-    size = *o.size;
-  } else {
-    if (auto end = ReadSettingsFiles()) return *end;
-    if (auto end = SelectDevice()) return *end;
-    size = std::clamp<int32_t>(SelectedDeviceInfo().Size, 0, BufferSize);
-  }
-  if (auto end = PrepareFile()) return *end;
+  if (auto end = LoadFile()) return *end;
+  const int32_t size = o.size ? *o.size : int32_t(highest + 1);
+  if (o.size)
+    if (auto end = CheckFileFits(size,
+                                 QString("holds data up to %1H, beyond the %2H bytes of --size")
+                                     .arg(Hex4(int32_t(highest)), HexPlain(size)),
+                                 size > 0 ? QString("convert takes 0000H to %1H only").arg(Hex4(size - 1))
+                                          : QString("convert writes no byte")))
+      return *end;
   const FileFormat format = o.OutFileFormat();
-  if (const auto error = SaveBufferToFile(o.outFile, format, size)) return Fail(ExitUsage, *error);
-  report.crc32 = BufferCrc32(size);
-  console.Result(QString("Converted %1 (%2) to %3 (%4): %5H bytes, CRC-32 %6")
-                     .arg(o.file, FormatName(o.FileFormat()), o.outFile, FormatName(format), HexPlain(size),
-                          Crc32Text(*report.crc32)));
+  if (auto end = WriteImage(o.outFile, format, size)) return *end;
+  report.image = ImageCrc{BufferCrc32(size), size};
+  console.Data(QString("Converted %1 (%2) to %3 (%4): %5H bytes, CRC-32 %6")
+                   .arg(o.file, FormatName(fileFormat), o.outFile, FormatName(format), HexPlain(size),
+                        Crc32Text(report.image->crc)));
   return ExitSucceeded;
+}
+
+std::optional<ExitCode> CommandRun::WriteImage(const QString& file, FileFormat format, int32_t size) {
+  if (IsStandardStream(file)) {
+    if (console.WriteStdout(FormatInfo(format).Write(size, file))) return std::nullopt;
+    console.FailureLine("Standard output cannot be written: " + console.StdoutFault());
+    return ExitUsage;
+  }
+  if (const auto error = SaveBufferToFile(file, format, size)) {
+    console.FailureLine(QString(*error).replace('\n', ' '));
+    return ExitUsage;
+  }
+  console.Note(QString("Wrote %1 as %2").arg(file, FormatName(format)));
+  return std::nullopt;
 }
 
 ExitCode CommandRun::DetectOnly() {
@@ -278,8 +407,16 @@ ExitCode CommandRun::DetectOnly() {
   if (stop.Interrupted()) return ExitStopped;
   if (found.result != Detection::Found) return Fail(ExitLinkFailed, port.FailureMessage(found));
   report.firmware = found.firmware;
-  console.Result(FirmwareText(found.firmware));
+  console.Data(FirmwareText(found.firmware));
   return ExitSucceeded;
+}
+
+void CommandRun::EndAtOnce(BorrowedPort& link, const QString& why) {
+  link.Close();
+  console.Error(why);
+  Finish(ExitStopped);
+  std::fflush(nullptr);
+  std::_Exit(ExitStopped);
 }
 
 ExitCode CommandRun::RunChips() {
@@ -287,10 +424,22 @@ ExitCode CommandRun::RunChips() {
   report.listChips = o.repeat || o.serial;
 
   BorrowedPort link([this] { console.Error("The line to the programmer was lost."); });
-  // Between two exchanges: the session is closed before the run returns.
-  stop.SetHandler([this] {
-    if (operationRunning) ops.RequestStop();
+  QTimer grace;
+  grace.setSingleShot(true);
+  QObject::connect(&grace, &QTimer::timeout, [&] {
+    EndAtOnce(link, "The programmer does not answer: stopped without closing its session.");
   });
+  int stops = 0;
+  // Between two exchanges: the session is closed before the run returns.
+  stop.SetHandler([&] {
+    if (++stops > 1) EndAtOnce(link, "Stopped at once: the session was not closed.");
+    if (!operationRunning) return;
+    ops.RequestStop();
+    grace.start(StopGraceMs);
+  });
+  if (o.verifyAll)
+    ops.SetDifferenceHandler(
+        [this](int32_t address, uint8_t expected, uint8_t found) { tally.Add(address, expected, found); });
 
   ExitCode worst = ExitSucceeded;
   int passed = 0, failed = 0;
@@ -300,17 +449,20 @@ ExitCode CommandRun::RunChips() {
     const qsizetype linesBefore = console.MessageLines().size();
     chip.exitCode = RunChip(index, chip);
     chip.messages = console.MessageLines().mid(linesBefore);
+    if (chip.exitCode != ExitSucceeded && chip.failure.error.isEmpty()) chip.failure.error = console.TakeFailure();
+    if (chip.exitCode != ExitSucceeded && chip.failure.error.isEmpty()) chip.failure.error = ResultName(chip.exitCode);
     report.chips << chip;
+    report.image = chip.image;
+    if (chip.exitCode != ExitSucceeded && report.failure.error.isEmpty()) report.failure = chip.failure;
     worst = WorseExitCode(worst, chip.exitCode);
     if (chip.exitCode == ExitSucceeded)
       ++passed;
     else if (chip.exitCode != ExitStopped)
       ++failed;
     const QString serialText = chip.serial ? QString(", serial %1").arg(qulonglong(*chip.serial)) : QString();
-    if (!o.repeat) {
-      if (o.serial) console.Note(QString("Chip 1%1: %2").arg(serialText, ResultName(chip.exitCode)));
-      break;
-    }
+    console.Note(QString("Chip %1 on %2%3: %4").arg(n).arg(port.Name(), serialText, ResultName(chip.exitCode)));
+    if (!o.repeat) break;
+    if (o.json) console.WriteStdout(chip.Json(o.command, port.Name()));
     console.Result(QString("Chip %1%2: %3. Passed %4, failed %5.")
                        .arg(n)
                        .arg(serialText, chip.exitCode == ExitSucceeded ? "passed" : ResultName(chip.exitCode))
@@ -342,22 +494,37 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
     WriteSerial(*o.serial, serial);
     chip.serial = serial;
   }
+  tally = {};
   operationRunning = true;
   const OperationOutcome outcome = ops.Run(index);
   operationRunning = false;
-  view.Finish();
+  const bool compared = outcome.result == OperationOutcome::ChipFailure && outcome.expected >= 0;
+  view.Finish(compared ? QString(": expected %1, found %2")
+                             .arg(Hex2(uint8_t(outcome.expected)), Hex2(uint8_t(outcome.found)))
+                       : QString());
+  if (o.verifyAll && tally.Differing() > 0) console.Error(tally.Text());
 
   ExitCode code = ExitCodeFor(outcome.result);
-  report.crc32 = BufferCrc32(SelectedDeviceInfo().Size);
-  if (outcome.result == OperationOutcome::ChipFailure && outcome.address >= 0) report.address = outcome.address;
-  if (outcome.result == OperationOutcome::Refused && !outcome.reason.isEmpty()) console.Error(outcome.reason);
-  if (code == ExitSucceeded && OperationInfoOf(*o.operation).file == FileUse::SavesChip) {
-    if (const auto error = SaveBufferToFile(o.file, o.FileFormat(), SelectedDeviceInfo().Size))
-      code = Fail(ExitUsage, *error);
-    else
-      console.Note(QString("Wrote %1 as %2").arg(o.file, FormatName(o.FileFormat())));
+  const int32_t size = SelectedDeviceInfo().Size;
+  if (TakesImage()) chip.image = ImageCrc{BufferCrc32(size), size};
+  chip.failure.error = console.TakeFailure();
+  if (outcome.result == OperationOutcome::ChipFailure && outcome.address >= 0) chip.failure.address = outcome.address;
+  if (compared) {
+    chip.failure.expected = uint8_t(outcome.expected);
+    chip.failure.found = uint8_t(outcome.found);
   }
+  if (o.verifyAll && outcome.result == OperationOutcome::ChipFailure) chip.failure.differences = tally.Json();
+  // A refusal that was not already a message line ("Function not supported!" is one).
+  const QStringList& lines = console.MessageLines();
+  if (outcome.result == OperationOutcome::Refused && !outcome.reason.isEmpty() &&
+      (lines.isEmpty() || lines.last() != outcome.reason)) {
+    console.Error(outcome.reason);
+    if (chip.failure.error.isEmpty()) chip.failure.error = console.TakeFailure();
+  }
+  if (code == ExitSucceeded && SavesChip(o))
+    if (auto end = WriteImage(o.file, o.FileFormat(), size)) code = *end;
   if (code == ExitSucceeded && o.serial) code = SpendSerial();
+  if (code != ExitSucceeded && chip.failure.error.isEmpty()) chip.failure.error = console.TakeFailure();
   // The chip's result stands (a file read is kept, a number used is spent),
   // but a stop asked for ends the run as stopped.
   return stop.Interrupted() ? ExitStopped : code;
@@ -367,7 +534,11 @@ ExitCode CommandRun::SpendSerial() {
   const auto next = NextSerial(*o.serial, serial);
   if (!next) return Fail(ExitUsage, QString("--serial: no serial number follows %1").arg(qulonglong(serial)));
   if (!o.serialFile.isEmpty())
-    if (const QString error = StoreSerialFile(o.serialFile, *next); !error.isEmpty()) return Fail(ExitUsage, error);
+    if (const QString error = StoreSerialFile(o.serialFile, *next); !error.isEmpty())
+      return Fail(ExitUsage, QString("%1 The serial number %2 was written into this chip: do not use it again. The"
+                                     " run stops here.")
+                                 .arg(QString(error).replace('\n', ' '))
+                                 .arg(qulonglong(serial)));
   serial = *next;
   return ExitSucceeded;
 }
@@ -384,7 +555,9 @@ CommandRun::Answer CommandRun::AskForNextChip() {
     return Answer::Quit;
   }
   const QString typed = answer->trimmed().toLower();
-  return typed == "q" || typed == "quit" ? Answer::Quit : Answer::Next;
+  for (const char* end : {"q", "quit", "exit", "n", "no"})
+    if (typed == end) return Answer::Quit;
+  return Answer::Next;
 }
 
 }  // namespace

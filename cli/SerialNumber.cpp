@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include "app/OutputFile.h"
 #include "app/TextItems.h"
 #include "buffer/Buffer.h"
 #include "cli/NumberText.h"
@@ -12,7 +13,7 @@ using namespace modFunc;
 std::optional<SerialField> ParseSerialField(const QString& text, QString* error) {
   const QStringList parts = text.split(':');
   const auto fail = [&](const QString& why) {
-    *error = QString("--serial %1: %2").arg(text, why);
+    *error = why;
     return std::nullopt;
   };
   if (parts.size() < 2 || parts.size() > 4)

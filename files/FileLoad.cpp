@@ -3,10 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
+#include "app/FileKind.h"
+#include "app/OutputFile.h"
 #include "app/TextItems.h"
 #include "buffer/Buffer.h"
 #include "buffer/HexText.h"
@@ -22,16 +20,11 @@ namespace {
 QString NotLoadableReason(const QFileInfo& info) {
   if (info.isDir()) return "This is a folder, not a file. Choose a file inside it.";
   if (!info.isFile()) {
-    QString kind = "not a regular file";
-#ifdef Q_OS_UNIX
-    struct stat status {};
-    if (stat(QFile::encodeName(info.absoluteFilePath()).constData(), &status) == 0) {
-      if (S_ISFIFO(status.st_mode)) kind = "a pipe (FIFO), not a regular file";
-      if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) kind = "a device, not a regular file";
-      if (S_ISSOCK(status.st_mode)) kind = "a socket, not a regular file";
-    }
-#endif
-    return "This is " + kind + "; only a regular file can be loaded. It was not opened.";
+    const FileKind kind = KindOfFile(info.absoluteFilePath());
+    const QString what = kind == FileKind::Other || kind == FileKind::Missing
+                             ? QString("not a regular file")
+                             : FileKindName(kind) + ", not a regular file";
+    return "This is " + what + "; only a regular file can be loaded. It was not opened.";
   }
   if (info.size() > MaxLoadFileSize)
     return QString("The file is %1 bytes long. Files over %2 bytes (64 MiB) are not loaded: the buffer holds %3"
@@ -60,7 +53,7 @@ constexpr qint64 ContentLookBytes = 64 * 1024;
 }  // namespace
 
 std::optional<LoadError> LoadFileIntoBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
-                                            int64_t bufferOffset) {
+                                            int64_t bufferOffset, int64_t* highestAddress) {
   const QFileInfo info(fileName);
   // A missing file is left to the read below, which names the reason.
   if (info.exists())
@@ -71,11 +64,26 @@ std::optional<LoadError> LoadFileIntoBuffer(const QString& fileName, FileFormat 
   } catch (const FileError& e) {
     return LoadError{0, e.problem};
   }
+  return LoadContentIntoBuffer(content, format, fileOffset, bufferOffset, highestAddress);
+}
+
+std::optional<LoadError> LoadContentIntoBuffer(const QByteArray& content, FileFormat format, int64_t fileOffset,
+                                               int64_t bufferOffset, int64_t* highestAddress) {
+  // The highest file address holding data, loaded or skipped; only the
+  // highest of all can tell where the loaded bytes end, since every byte at
+  // or above the File Address is loaded.
   int64_t lastFileAddress = -1;
   if (auto error = FormatInfo(format).Read(content, fileOffset, bufferOffset, lastFileAddress)) return error;
   // Every data byte lay below the File Address, so the buffer took none.
   if (fileOffset > 0 && lastFileAddress < fileOffset) return NothingToLoad(fileOffset, lastFileAddress);
+  if (highestAddress) *highestAddress = lastFileAddress < fileOffset ? -1 : lastFileAddress + bufferOffset;
   return std::nullopt;
+}
+
+QString DataBeyondDeviceText(int64_t highestAddress, const QString& deviceName, int32_t size) {
+  const QString highest = Hex4(int32_t(highestAddress));
+  if (size <= 0) return QString("holds data up to %1H; the %2 holds no byte").arg(highest, deviceName);
+  return QString("holds data up to %1H; the %2 ends at %3H").arg(highest, deviceName, Hex4(size - 1));
 }
 
 std::optional<FileFormat> ContentMismatch(const QString& fileName, FileFormat chosen) {

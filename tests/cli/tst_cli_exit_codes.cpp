@@ -120,6 +120,7 @@ private slots:
     QTest::newRow("4: device outside the design") << c;
     c = {};
     c.device = Code20, c.args = {"erase"}, c.exitCode = 4, c.out = {"Function not supported!"};
+    c.err = "Function not supported!\n";
     QTest::newRow("4: erase not supported for code 20") << c;
   }
   void exitsWithWhatHappened() {
@@ -161,7 +162,8 @@ private slots:
     QVERIFY(o["seconds"].toDouble() > 0.4);
     const QByteArray pattern = ChipPattern(Code1.Size);
     const uint32_t crc = Crc32(reinterpret_cast<const uint8_t*>(pattern.constData()), size_t(pattern.size()));
-    QCOMPARE(o["crc32"].toString(), QString("%1").arg(crc, 8, 16, QChar('0')).toUpper());
+    QCOMPARE(o["image_crc32"].toString(), QString("%1").arg(crc, 8, 16, QChar('0')).toUpper());
+    QCOMPARE(o["image_size"].toInt(), Code1.Size);
   }
 
   void refusesRecordsThatTheirNameCallsBinary() {
@@ -192,7 +194,8 @@ private slots:
     const CliRig::Result result = rig.Run({"blank", "--quiet"});
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QByteArray());
-    QCOMPARE(QString::fromLocal8Bit(result.err).trimmed(), QString("Communication Error!"));
+    QCOMPARE(QString::fromLocal8Bit(result.err).trimmed(),
+             QString("Communication Error!\nBlank Checking ...   Device Fault!"));
   }
 
   void logsEveryStepAndShowsItsProgress() {
@@ -210,7 +213,7 @@ private slots:
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.first(), QString("earlier line"));
-    const QRegularExpression stamped(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  )");
+    const QRegularExpression stamped(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d  )");
     for (const QString& line : lines.mid(1)) QVERIFY2(stamped.match(line).hasMatch(), qPrintable(line));
     const QString text = lines.join('\n');
     QVERIFY2(text.contains("  Blank Checking ...   OK!"), qPrintable(text));

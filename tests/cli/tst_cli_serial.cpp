@@ -91,10 +91,41 @@ private slots:
         rig.Run({"program", image, "--serial", "0x10:4:0x01020304", "--serial-be", "--repeat", "--json"});
     QVERIFY2(result.exitCode == 0, qPrintable(result.Describe()));
     QCOMPARE(SerialBytes(rig.sim, 0x10, 4), QByteArray::fromHex("01020304"));
-    const QJsonObject o = QJsonDocument::fromJson(result.out).object();
+    // A line for the chip the moment it ended, then the summary.
+    const QList<QByteArray> lines = result.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    const QJsonObject chip = QJsonDocument::fromJson(lines[0]).object();
+    QCOMPARE(chip["type"].toString(), QString("chip"));
+    QCOMPARE(chip["chip"].toInt(), 1);
+    QCOMPARE(chip["serial"].toInt(), 0x01020304);
+    QCOMPARE(chip["result"].toString(), QString("succeeded"));
+    const QJsonObject o = QJsonDocument::fromJson(lines[1]).object();
+    QCOMPARE(o["type"].toString(), QString("summary"));
     QCOMPARE(o["passed"].toInt(), 1);
     QCOMPARE(o["failed"].toInt(), 0);
     QCOMPARE(o["chips"].toArray()[0].toObject()["serial"].toInt(), 0x01020304);
+  }
+
+  void aNumberThatCannotBeStoredStopsTheRun() {
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    QVERIFY(QDir(rig.Folder()).mkdir("station"));
+    const QString serialFile = rig.FilePath("station/next.txt");
+    QProcess& cli = rig.Start({"program", image, "--serial", "7F0:2:5", "--serial-file", serialFile, "--repeat"});
+    QByteArray err;
+    QVERIFY2(WaitForPrompt(cli, err, 1), err.constData());
+    QCOMPARE(FileText(serialFile), QByteArray("6\n"));
+    // The folder is gone by the time the second chip passed.
+    QVERIFY(QDir(rig.FilePath("station")).removeRecursively());
+    cli.write("\n");
+    QVERIFY(cli.waitForFinished(20000));
+    err += cli.readAllStandardError();
+    QCOMPARE(cli.exitCode(), 3);
+    QCOMPARE(SerialBytes(rig.sim, 0x7F0, 2), QByteArray::fromHex("0600"));
+    QVERIFY2(err.contains("The serial number 6 was written into this chip: do not use it again."), err.constData());
+    // No further chip was asked for.
+    QCOMPARE(err.count("Insert the next chip"), 1);
   }
 
   void refusesAFieldOutsideTheChip() {

@@ -174,7 +174,7 @@ private slots:
     QVERIFY2(help.contains("--format hex|bin|srec|tst file format: Intel HEX, binary, Motorola S-records or test"
                            " images; default: from the name"),
              qPrintable(help));
-    QVERIFY2(help.contains("S-records for .s19, .s28, .s37, .srec or .mot, test images for .tst, else binary)"),
+    QVERIFY2(help.contains("S-records for .s19, .s28, .s37, .srec or .mot, test images for .tst, else binary; from the content for -)"),
              qPrintable(help));
   }
 };
