@@ -65,10 +65,15 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
   const QCommandLineOption serialBe("serial-be");
   const QCommandLineOption serialFile("serial-file", "", "FILE");
   const QCommandLineOption repeat("repeat");
+  const QCommandLineOption serialFailed("serial-failed", "", "reuse|skip");
+  const QCommandLineOption events("events");
+  const QCommandLineOption history("history", "", "FILE");
+  const QCommandLineOption operatorText("operator", "", "TEXT");
   const QCommandLineOption help(QStringList{"h", "help"});
   const QCommandLineOption version("version");
   parser.addOptions({port, device, folder, format, outFormat, size, fileOffset, bufferOffset, log, json, quiet, serial, serialBe,
                      serialFile, repeat, help, version});
+  parser.addOptions({serialFailed, events, history, operatorText});
 
   const auto fail = [&](const QString& why) {
     *error = why;
@@ -110,7 +115,11 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
   o.json = parser.isSet(json);
   o.quiet = parser.isSet(quiet);
   o.repeat = parser.isSet(repeat);
-  for (const QCommandLineOption* given : {&port, &device, &folder, &log, &serialFile})
+  o.events = parser.isSet(events);
+  o.historyPath = parser.value(history);
+  o.operatorText = parser.value(operatorText);
+  if (o.events && o.json) return fail("--events and --json each take stdout; give one of them");
+  for (const QCommandLineOption* given : {&port, &device, &folder, &log, &serialFile, &history})
     if (parser.isSet(*given) && parser.value(*given).isEmpty())
       return fail(QString("--%1 needs a value").arg(given->names().constFirst()));
 
@@ -153,8 +162,14 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
     if (!o.serial) return std::nullopt;
     o.serial->bigEndian = parser.isSet(serialBe);
     o.serialFile = parser.value(serialFile);
-  } else if (parser.isSet(serialBe) || parser.isSet(serialFile)) {
-    return fail(QString("--%1 needs --serial").arg(parser.isSet(serialBe) ? "serial-be" : "serial-file"));
+    if (parser.isSet(serialFailed)) {
+      const QString value = parser.value(serialFailed);
+      if (value != "reuse" && value != "skip") return fail(QString("--serial-failed %1: expected reuse or skip").arg(value));
+      o.serialFailed = value == "skip" ? SerialFailed::Skip : SerialFailed::Reuse;
+    }
+  } else if (parser.isSet(serialBe) || parser.isSet(serialFile) || parser.isSet(serialFailed)) {
+    return fail(QString("--%1 needs --serial")
+                    .arg(parser.isSet(serialBe) ? "serial-be" : parser.isSet(serialFile) ? "serial-file" : "serial-failed"));
   }
 
   if (o.repeat && (!o.operation || *o.operation == Operation::Read))

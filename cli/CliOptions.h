@@ -34,7 +34,13 @@ struct CliOptions {
   bool quiet = false;
   std::optional<SerialField> serial;
   QString serialFile;
+  SerialFailed serialFailed = SerialFailed::Reuse;
   bool repeat = false;
+  // --events: JSON Lines on stdout instead of the words.
+  bool events = false;
+  // --history FILE: a record of every chip in that database.
+  QString historyPath;
+  QString operatorText;
 
   bool help = false;
   bool version = false;

@@ -7,8 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QSerialPort>
-#include <QTimer>
+#include <QSysInfo>
 
 #include "app/DeviceInfo.h"
 #include "app/SettingsFiles.h"
@@ -20,41 +19,26 @@
 #include "cli/AnswerLine.h"
 #include "cli/CliOptions.h"
 #include "cli/CliTarget.h"
+#include "cli/History.h"
+#include "cli/IsoTime.h"
+#include "cli/PortList.h"
 #include "cli/Console.h"
+#include "cli/LinkAttachment.h"
 #include "cli/ConsoleView.h"
 #include "cli/RunReport.h"
 #include "cli/StopSignals.h"
+#include "link/ComPortName.h"
 #include "link/ParamTable.h"
-#include "link/Transport.h"
 #include "ops/DeviceOperations.h"
 
 using namespace modFunc;
 
 namespace {
 
-// The port and the time base the link borrows, for as long as the run needs them.
-class AttachedPort {
-public:
-  explicit AttachedPort(std::function<void()> onLineLost) {
-    AttachLink(&cm, &totmr);
-    ConfigurePort();
-    SetLinkLostHandler(std::move(onLineLost));
-  }
-  ~AttachedPort() {
-    SetLinkLostHandler(nullptr);
-    if (cm.isOpen()) cm.close();
-    DetachLink();
-  }
-
-private:
-  QSerialPort cm;
-  QTimer totmr;
-};
-
 class CommandRun {
 public:
   CommandRun(const CliOptions& options, StopSignals& stop)
-      : o(options), stop(stop), console(options.quiet, options.json), view(console), ops(view) {
+      : o(options), stop(stop), console(options.quiet, options.json, options.events), view(console), ops(view) {
     view.Attach(ops);
   }
 
@@ -77,8 +61,12 @@ private:
   ExitCode DetectOnly();
   ExitCode RunChips();
   ExitCode RunChip(int index, ChipReport& chip);
-  // After a chip that passed: the number it used is spent.
-  ExitCode SpendSerial();
+  // The chip's number is spent, or given back for the next chip.
+  ExitCode SettleSerial(uint64_t number, ExitCode chipCode);
+  std::optional<ExitCode> OpenHistory();
+  // Its record, written when the chip has ended; the exit code to end with when it cannot be.
+  std::optional<ExitCode> RecordChip(const ChipReport& chip, const QDateTime& started);
+  void ReportChipEvent(const ChipReport& chip);
   enum class Answer { Next, Quit, Stopped };
   Answer AskForNextChip();
 
@@ -95,7 +83,11 @@ private:
   DeviceOperations ops;
   RunReport report;
   PortChoice port;
-  uint64_t serial = 0;
+  std::optional<SerialSource> serials;
+  // What the chip's serial number became: committed, returned or skipped.
+  QString serialState;
+  std::optional<int32_t> chipAddress;
+  std::optional<History> history;
   bool operationRunning = false;
 };
 
@@ -116,7 +108,8 @@ int CommandRun::Execute() {
     if (o.command == "devices") return ListDevices();
     if (auto end = ChoosePort()) return *end;
     if (o.command == "detect") return DetectOnly();
-    for (auto step : {&CommandRun::ChooseDevice, &CommandRun::PrepareSerial, &CommandRun::PrepareFile})
+    for (auto step : {&CommandRun::ChooseDevice, &CommandRun::PrepareSerial, &CommandRun::PrepareFile,
+                      &CommandRun::OpenHistory})
       if (auto end = (this->*step)()) return *end;
     if (stop.Interrupted()) return ExitStopped;
     return RunChips();
@@ -127,6 +120,8 @@ int CommandRun::Execute() {
   report.messages = console.MessageLines();
   report.seconds = clock.nsecsElapsed() / 1e9;
   console.Note(QString("Result: %1 (exit status %2)").arg(ResultName(code)).arg(int(code)));
+  if (EventStream* events = console.Events())
+    events->Emit("exit", {{"exit_code", int(code)}, {"result", ResultName(code)}});
   if (o.json) {
     const QByteArray json = report.Json();
     std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
@@ -154,7 +149,17 @@ std::optional<ExitCode> CommandRun::ChoosePort() {
   const auto choice = ParsePortChoice(o.port.isEmpty() ? QString::number(ComPort) : o.port, &error);
   if (!choice) return Fail(ExitUsage, error);
   port = *choice;
+  if (!port.usbSerial.isEmpty()) {
+    const UsbMatch match = MatchUsbSerial(SystemPorts(), port.usbSerial);
+    if (!match.port) return Fail(match.fault == UsbMatch::NoPort ? ExitLinkFailed : ExitUsage, match.reason);
+    port.path = match.port->path;
+  }
   report.port = port.Name();
+  const QString device = port.comPort > 0 ? ComPortDevice(port.comPort) : port.path;
+  if (EventStream* events = console.Events()) {
+    events->SetUnit(UnitName(device.isEmpty() ? port.Name() : device));
+    console.Log().SetUnit(events->Unit());
+  }
   return std::nullopt;
 }
 
@@ -193,15 +198,16 @@ std::optional<ExitCode> CommandRun::PrepareSerial() {
   if (!o.serial) return std::nullopt;
   if (const QString fault = SerialRangeFault(*o.serial, SelectedDeviceInfo().Size); !fault.isEmpty())
     return Fail(ExitUsage, "--serial: " + fault);
-  serial = o.serial->start;
+  uint64_t first = o.serial->start;
   if (!o.serialFile.isEmpty()) {
     QString error;
     const auto stored = ReadSerialFile(o.serialFile, &error);
     if (!error.isEmpty()) return Fail(ExitUsage, error);
-    if (stored) serial = *stored;
+    if (stored) first = *stored;
   }
-  if (const QString fault = SerialValueFault(*o.serial, serial); !fault.isEmpty())
+  if (const QString fault = SerialValueFault(*o.serial, first); !fault.isEmpty())
     return Fail(ExitUsage, "--serial: " + fault);
+  serials.emplace(*o.serial, o.serialFile, o.serialFailed);
   return std::nullopt;
 }
 
@@ -232,6 +238,13 @@ std::optional<ExitCode> CommandRun::CheckContent(FileFormat format) {
                                .arg(o.file, FormatName(*shown), FormatName(format), FormatFlag(*shown), FormatFlag(format)));
   console.Error(QString("Warning: the content of %1 is %2; it is loaded as %3, as --format says")
                     .arg(o.file, FormatName(*shown), FormatName(format)));
+  return std::nullopt;
+}
+
+std::optional<ExitCode> CommandRun::OpenHistory() {
+  if (o.historyPath.isEmpty()) return std::nullopt;
+  history.emplace();
+  if (const QString fault = history->Open(o.historyPath); !fault.isEmpty()) return Fail(ExitUsage, fault);
   return std::nullopt;
 }
 
@@ -273,7 +286,7 @@ ExitCode CommandRun::Convert() {
 }
 
 ExitCode CommandRun::DetectOnly() {
-  AttachedPort link(nullptr);
+  LinkAttachment link(nullptr);
   const Detection found = port.Detect();
   if (stop.Interrupted()) return ExitStopped;
   if (found.result != Detection::Found) return Fail(ExitLinkFailed, port.FailureMessage(found));
@@ -288,7 +301,7 @@ ExitCode CommandRun::RunChips() {
     if (Operations()[i].operation == *o.operation) index = i;
   report.listChips = o.repeat || o.serial;
 
-  AttachedPort link([this] { console.Error("The line to the programmer was lost."); });
+  LinkAttachment link([this] { console.Error("The line to the programmer was lost."); });
   // Between two exchanges: the session is closed before the run returns.
   stop.SetHandler([this] {
     if (operationRunning) ops.RequestStop();
@@ -300,8 +313,12 @@ ExitCode CommandRun::RunChips() {
     ChipReport chip;
     chip.chip = n;
     const qsizetype linesBefore = console.MessageLines().size();
+    const QDateTime started = QDateTime::currentDateTime();
+    console.Steps().Take();
     chip.exitCode = RunChip(index, chip);
     chip.messages = console.MessageLines().mid(linesBefore);
+    if (auto end = RecordChip(chip, started)) chip.exitCode = *end;
+    ReportChipEvent(chip);
     report.chips << chip;
     worst = WorseExitCode(worst, chip.exitCode);
     if (chip.exitCode == ExitSucceeded)
@@ -329,19 +346,35 @@ ExitCode CommandRun::RunChips() {
 }
 
 ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
+  chipAddress.reset();
+  serialState.clear();
   if (stop.Interrupted()) return ExitStopped;
-  // The number after a run of passed chips may have outgrown its field.
-  if (o.serial)
-    if (const QString fault = SerialValueFault(*o.serial, serial); !fault.isEmpty())
+  // Reserved before the unit is asked, so that no other run sharing the
+  // serial file can take the same number while this chip is programmed.
+  std::optional<uint64_t> serial;
+  if (serials) {
+    QString error;
+    serial = serials->Reserve(&error);
+    if (!serial) return Fail(ExitUsage, error);
+    // The number after a run of passed chips may have outgrown its field.
+    if (const QString fault = SerialValueFault(*o.serial, *serial); !fault.isEmpty()) {
+      serials->Settle(*serial, false);
       return Fail(ExitUsage, "--serial: " + fault);
+    }
+  }
   const Detection found = port.Detect();
-  if (stop.Interrupted()) return ExitStopped;
-  if (found.result != Detection::Found) return Fail(ExitLinkFailed, port.FailureMessage(found));
+  if (found.result != Detection::Found || stop.Interrupted()) {
+    // Nothing was programmed: the number is the next chip's.
+    if (serial) serials->Settle(*serial, false);
+    if (stop.Interrupted()) return ExitStopped;
+    return Fail(ExitLinkFailed, port.FailureMessage(found));
+  }
   report.firmware = found.firmware;
   console.Note(QString("Found the programmer on %1: firmware %2").arg(found.device, found.firmware));
+  if (EventStream* events = console.Events()) events->Emit("found", {{"firmware", found.firmware}});
 
-  if (o.serial) {
-    WriteSerial(*o.serial, serial);
+  if (serial) {
+    WriteSerial(*o.serial, *serial);
     chip.serial = serial;
   }
   operationRunning = true;
@@ -351,7 +384,10 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
 
   ExitCode code = ExitCodeFor(outcome.result);
   report.crc32 = BufferCrc32(SelectedDeviceInfo().Size);
-  if (outcome.result == OperationOutcome::ChipFailure && outcome.address >= 0) report.address = outcome.address;
+  if (outcome.result == OperationOutcome::ChipFailure && outcome.address >= 0) {
+    report.address = outcome.address;
+    chipAddress = outcome.address;
+  }
   if (outcome.result == OperationOutcome::Refused && !outcome.reason.isEmpty()) console.Error(outcome.reason);
   if (code == ExitSucceeded && o.operation == Operation::Read) {
     if (const auto error = SaveBufferToFile(o.file, o.FileFormat(), SelectedDeviceInfo().Size))
@@ -359,19 +395,64 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
     else
       console.Note(QString("Wrote %1 as %2").arg(o.file, FormatName(o.FileFormat())));
   }
-  if (code == ExitSucceeded && o.serial) code = SpendSerial();
+  if (serial) code = SettleSerial(*serial, code);
   // The chip's result stands (a file read is kept, a number used is spent),
   // but a stop asked for ends the run as stopped.
   return stop.Interrupted() ? ExitStopped : code;
 }
 
-ExitCode CommandRun::SpendSerial() {
-  const auto next = NextSerial(*o.serial, serial);
-  if (!next) return Fail(ExitUsage, QString("--serial: no serial number follows %1").arg(qulonglong(serial)));
-  if (!o.serialFile.isEmpty())
-    if (const QString error = StoreSerialFile(o.serialFile, *next); !error.isEmpty()) return Fail(ExitUsage, error);
-  serial = *next;
-  return ExitSucceeded;
+ExitCode CommandRun::SettleSerial(uint64_t number, ExitCode chipCode) {
+  const bool passed = chipCode == ExitSucceeded;
+  serialState = passed ? "committed" : o.serialFailed == SerialFailed::Skip ? "skipped" : "returned";
+  if (const QString error = serials->Settle(number, passed); !error.isEmpty())
+    return Fail(ExitUsage, QString("The serial number %1 could not be %2: %3")
+                               .arg(qulonglong(number))
+                               .arg(passed ? "committed" : "given back", error));
+  return chipCode;
+}
+
+std::optional<ExitCode> CommandRun::RecordChip(const ChipReport& chip, const QDateTime& started) {
+  if (!history) return std::nullopt;
+  ChipRecord r;
+  r.started = IsoTimeText(started);
+  r.ended = IsoTimeText(QDateTime::currentDateTime());
+  r.host = QSysInfo::machineHostName();
+  r.operatorText = o.operatorText;
+  r.command = o.command;
+  r.port = port.comPort > 0 ? ComPortDevice(port.comPort) : port.path;
+  r.byId = ByIdPathOf(r.port);
+  for (const PortDescription& p : SystemPorts())
+    if (p.path == QFileInfo(r.port).canonicalFilePath()) r.usbSerial = p.usbSerial;
+  r.firmware = report.firmware;
+  r.device = report.device;
+  if (!o.file.isEmpty()) {
+    r.file = QFileInfo(o.file).fileName();
+    if (QFileInfo(o.file).isFile()) r.fileSize = QFileInfo(o.file).size();
+  }
+  r.crc32 = report.crc32;
+  r.serial = chip.serial;
+  if (chip.serial) r.serialState = serialState;
+  r.address = chipAddress;
+  r.exitCode = int(chip.exitCode);
+  r.result = ResultName(chip.exitCode);
+  r.version = QUORVEN_VERSION;
+  r.steps = console.Steps().Take();
+  if (const QString fault = history->Write(r); !fault.isEmpty())
+    return Fail(ExitUsage, QString("The chip's record could not be written to %1: %2").arg(o.historyPath, fault));
+  return std::nullopt;
+}
+
+void CommandRun::ReportChipEvent(const ChipReport& chip) {
+  EventStream* events = console.Events();
+  if (!events) return;
+  QJsonObject fields{{"chip", chip.chip}, {"exit_code", int(chip.exitCode)}, {"result", ResultName(chip.exitCode)}};
+  if (chip.serial) {
+    fields["serial"] = QString::number(qulonglong(*chip.serial));
+    fields["serial_state"] = serialState;
+  }
+  if (chipAddress) fields["address"] = Hex4(*chipAddress);
+  if (report.crc32) fields["crc32"] = Crc32Text(*report.crc32);
+  events->Emit("chip", fields);
 }
 
 CommandRun::Answer CommandRun::AskForNextChip() {

@@ -2,6 +2,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "cli/ChipSteps.h"
+#include "cli/EventStream.h"
 #include "cli/ProgressMeter.h"
 #include "cli/RunLog.h"
 
@@ -9,13 +13,19 @@
 // the catalogue, the tally) to stdout, one per line, unless --quiet or
 // --json keep stdout for nothing or for the JSON object; errors always to
 // stderr; progress and the prompt to stderr; everything worth keeping into
-// the --log file.
+// the --log file. With --events stdout carries the event stream instead.
 class Console {
 public:
-  Console(bool quiet, bool json);
+  Console(bool quiet, bool json, bool events = false);
 
   RunLog& Log() { return log; }
-  ProgressMeter& Meter() { return meter; }
+  ChipSteps& Steps() { return steps; }
+  // The event stream, when --events asked for one.
+  EventStream* Events() { return events ? &*events : nullptr; }
+
+  // An operation's message line has opened with this text.
+  void StepStarted(const QString& text);
+  void Progress(const QString& text, int progress);
 
   // A final message line of an operation.
   void MessageLine(const QString& text);
@@ -36,5 +46,7 @@ private:
   bool json;
   RunLog log;
   ProgressMeter meter;
+  std::optional<EventStream> events;
+  ChipSteps steps;
   QStringList messages;
 };

@@ -13,6 +13,7 @@ QString RunLog::Stamped(const QDateTime& when, const QString& text) {
 void RunLog::Line(const QString& text) {
   if (!file.isOpen()) return;
   // A message of several lines stays one entry.
-  file.write((Stamped(QDateTime::currentDateTime(), QString(text).replace('\n', " / ")) + "\n").toUtf8());
+  const QString line = unit.isEmpty() ? text : "[" + unit + "] " + text;
+  file.write((Stamped(QDateTime::currentDateTime(), QString(line).replace('\n', " / ")) + "\n").toUtf8());
   file.flush();
 }

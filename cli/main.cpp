@@ -4,6 +4,9 @@
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
 #include "cli/ExitCodes.h"
+#include "cli/HistoryCommand.h"
+#include "cli/PortsCommand.h"
+#include "cli/StationRun.h"
 #include "cli/RunReport.h"
 #include "cli/StopSignals.h"
 
@@ -16,6 +19,13 @@ static void Print(FILE* stream, const QString& text) {
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   const QStringList arguments = app.arguments().mid(1);
+  const QString first = arguments.value(0);
+  if (first == "ports") return RunPortsCommand(arguments.mid(1));
+  if (first == "history") return RunHistoryCommand(arguments.mid(1));
+  if (first == "station") {
+    StopSignals stop;
+    return RunStation(arguments.mid(1), stop);
+  }
   QString error;
   const std::optional<CliOptions> options = ParseCliOptions(arguments, &error);
   if (!options) {
