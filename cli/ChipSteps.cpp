@@ -9,11 +9,11 @@ void ChipSteps::Started(const QString& label) {
 }
 
 void ChipSteps::Ended(const QString& messageText) {
-  const QString label = ProgressMeter::Label(messageText);
-  // A line that never showed progress (a refusal, an Auto step's verdict) is a step of its own.
-  if (!open || steps.isEmpty() || steps.last().name != label) Started(label);
+  // A line that never showed progress (an Auto step's verdict) is a step of its own.
+  if (!open || steps.isEmpty()) Started(ProgressMeter::Label(messageText));
   ChipStep& step = steps.last();
-  step.result = messageText.mid(label.size()).trimmed();
+  // "Programming ...   OK!" repeats the step's name; "Program Error at 0100" replaces it.
+  step.result = messageText.startsWith(step.name) ? messageText.mid(step.name.size()).trimmed() : messageText;
   step.seconds = clock.nsecsElapsed() / 1e9;
   open = false;
 }

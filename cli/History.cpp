@@ -1,11 +1,12 @@
 #include "cli/History.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
+#include <QThread>
 #include <QVariant>
 #include <atomic>
 
@@ -27,6 +28,18 @@ const char* const Schema[] = {
 QVariant Optional(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
 QString Fault(const QString& what, const QSqlError& error) { return what + ": " + error.text(); }
+
+// SQLite answers "busy" at once, whatever the busy timeout, to a writer that
+// opens the file while another one is switching it to WAL or making its
+// tables; such a statement is simply tried again.
+bool ExecWhileBusy(QSqlQuery& q, const QString& statement) {
+  QDeadlineTimer deadline(10000);
+  for (;;) {
+    if (q.exec(statement)) return true;
+    if (q.lastError().nativeErrorCode() != "5" || deadline.hasExpired()) return false;
+    QThread::msleep(10);
+  }
+}
 
 }  // namespace
 
@@ -57,10 +70,13 @@ QString History::Open(const QString& path) {
   db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
   if (!db.open()) return Fault(path + ": the history cannot be opened", db.lastError());
   QSqlQuery q(db);
-  for (const char* statement : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"})
-    if (!q.exec(statement)) return Fault(path, q.lastError());
+  // Only the first writer switches the file to WAL; it stays so.
+  if (!ExecWhileBusy(q, "PRAGMA journal_mode")) return Fault(path, q.lastError());
+  const bool wal = q.next() && q.value(0).toString().compare("wal", Qt::CaseInsensitive) == 0;
+  q.finish();
+  if (!wal && !ExecWhileBusy(q, "PRAGMA journal_mode=WAL")) return Fault(path, q.lastError());
   for (const char* statement : Schema)
-    if (!q.exec(statement)) return Fault(path, q.lastError());
+    if (!ExecWhileBusy(q, statement)) return Fault(path, q.lastError());
   return {};
 }
 

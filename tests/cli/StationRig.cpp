@@ -33,3 +33,18 @@ bool WaitForRoundPrompt(QProcess& cli, QByteArray& err, int nth) {
   }
   return true;
 }
+
+CliRig::Result RunCli(const QString& folder, const QStringList& args) {
+  QProcess process;
+  process.setWorkingDirectory(folder);
+  process.start(QUORVEN_CLI_PATH, args);
+  CliRig::Result result;
+  if (!process.waitForFinished(30000)) {
+    process.kill();
+    process.waitForFinished(3000);
+  }
+  result.out = process.readAllStandardOutput();
+  result.err = process.readAllStandardError();
+  if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();
+  return result;
+}

@@ -31,3 +31,6 @@ private:
 
 // Reads the program's stderr until it has asked for the next round for the nth time.
 bool WaitForRoundPrompt(QProcess& cli, QByteArray& err, int nth);
+
+// quorven-cli run in folder with exactly these arguments (no --port added).
+CliRig::Result RunCli(const QString& folder, const QStringList& args);
