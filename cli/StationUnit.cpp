@@ -20,8 +20,9 @@ void StationUnit::Start(const QString& program, const QStringList& arguments,
   partial.clear();
   clock.start();
   process = std::make_unique<QProcess>();
-  // The worker's words on stderr reach the terminal as they come; the station reads only its events.
-  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // Every error of a worker is an event as well; its stderr would only
+  // break into the lines the station draws.
+  process->setStandardErrorFile(QProcess::nullDevice());
   QObject::connect(process.get(), &QProcess::readyReadStandardOutput, [this] { TakeOutput(); });
   QObject::connect(process.get(), &QProcess::finished, [this] { Ended(); });
   QObject::connect(process.get(), &QProcess::errorOccurred, [this](QProcess::ProcessError error) {
