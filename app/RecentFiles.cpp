@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/OutputFile.h"
 #include "app/TextItems.h"
 #include "app/modFunc.h"
 

@@ -1,5 +1,6 @@
 #include "app/SettingsFiles.h"
 
+#include "app/OutputFile.h"
 #include "app/TextItems.h"
 #include "app/modFunc.h"
 

@@ -1,7 +1,6 @@
 #include "app/TextItems.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 TextItemReader::TextItemReader(QByteArray content, QString path) : data(std::move(content)), path(std::move(path)) {}
 
@@ -73,16 +72,4 @@ QByteArray ReadWholeFile(const QString& path) {
   const QByteArray content = file.readAll();
   if (file.error() != QFileDevice::NoError) throw FileError{path, "The file cannot be read: " + file.errorString()};
   return content;
-}
-
-void ReplaceFile(const QString& path, const QByteArray& content) {
-  QSaveFile file(path);
-  const auto fail = [&](const QString& reason) { throw FileError{path, "The file cannot be written: " + reason}; };
-  if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
-  // Qt 6.4 can take a write cut short (a full disk, a file size limit) for a
-  // whole one and commit it, so what reached the disk is measured before the
-  // old file is replaced.
-  if (file.write(content) != content.size() || !file.flush() || file.size() != content.size())
-    fail("the disk took only part of it (is it full?)");
-  if (!file.commit()) fail(file.errorString());
 }

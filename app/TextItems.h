@@ -46,7 +46,3 @@ private:
 
 // Reads a whole file, or throws FileError naming it and the reason.
 QByteArray ReadWholeFile(const QString& path);
-// Replaces a file in one step (temporary file beside it, then rename), so a
-// crash or a full disk leaves either the old file or the new one; throws
-// FileError when it cannot.
-void ReplaceFile(const QString& path, const QByteArray& content);

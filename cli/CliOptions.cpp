@@ -167,6 +167,10 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
       return fail(QString("%1 needs --%2").arg(OptionName(*row), row->needs));
   }
   if (o.events && o.json) return fail("--events and --json each take stdout; give one of them");
+  // Standard output can carry one thing, standard input one.
+  if (o.json && ((o.operation == Operation::Read && o.file == "-") || o.outFile == "-"))
+    return fail("--json and a FILE of - would both write to standard output");
+  if (o.repeat && o.file == "-") return fail("--repeat reads its answers from standard input; the FILE cannot be -");
   if (o.serial) o.serial->bigEndian = o.serialBigEndian;
   return o;
 }

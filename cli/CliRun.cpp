@@ -1,15 +1,19 @@
 #include "cli/CliRun.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QSysInfo>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/DeviceInfo.h"
+#include "app/OutputFile.h"
 #include "app/SettingsFiles.h"
 #include "app/TextItems.h"
 #include "app/modFunc.h"
@@ -19,14 +23,17 @@
 #include "cli/AnswerLine.h"
 #include "cli/CliOptions.h"
 #include "cli/CliTarget.h"
+#include "cli/Console.h"
+#include "cli/ConsoleView.h"
 #include "cli/History.h"
 #include "cli/IsoTime.h"
-#include "cli/PortList.h"
-#include "cli/Console.h"
 #include "cli/LinkAttachment.h"
-#include "cli/ConsoleView.h"
+#include "cli/PortList.h"
 #include "cli/RunReport.h"
+#include "cli/SettingsFolder.h"
+#include "cli/ShellQuote.h"
 #include "cli/StopSignals.h"
+#include "cli/VerifyTally.h"
 #include "link/ComPortName.h"
 #include "link/ParamTable.h"
 #include "ops/DeviceOperations.h"
@@ -34,6 +41,28 @@
 using namespace modFunc;
 
 namespace {
+
+// How long a run may take to end after a stop was asked for: an exchange
+// waits at most a second, and closing a session that answers takes half
+// of one. Past that the unit is not answering.
+constexpr int StopGraceMs = 1500;
+
+bool IsStandardStream(const QString& file) { return file == "-"; }
+
+// Standard input, whole, as a file's content; the reason when it cannot be.
+std::optional<QByteArray> ReadStandardInput(QString* error) {
+  QFile in;
+  if (!in.open(stdin, QIODevice::ReadOnly)) {
+    *error = "standard input cannot be read: " + in.errorString();
+    return std::nullopt;
+  }
+  QByteArray content = in.read(MaxLoadFileSize + 1);
+  if (content.size() > MaxLoadFileSize) {
+    *error = QString("standard input holds more than %1 bytes (64 MiB); it is not loaded").arg(MaxLoadFileSize);
+    return std::nullopt;
+  }
+  return content;
+}
 
 class CommandRun {
 public:
@@ -46,21 +75,29 @@ public:
 
 private:
   // Each returns an exit code to end the run with, or nothing to go on.
+  std::optional<ExitCode> OpenLog();
+  // Everything written at the end must be writable before the first frame.
+  std::optional<ExitCode> CheckOutputs();
   std::optional<ExitCode> ReadSettingsFiles();
   std::optional<ExitCode> ChoosePort();
   std::optional<ExitCode> SelectDevice();
   std::optional<ExitCode> ChooseDevice();
+  std::optional<ExitCode> LoadFile();
   std::optional<ExitCode> PrepareFile();
   std::optional<ExitCode> PrepareSerial();
 
   // A file whose content plainly is another format than the one chosen would
   // program garbage: refused when only its name chose, told when --format did.
   std::optional<ExitCode> CheckContent(FileFormat format);
+  // A file that would be cut, or that holds nothing, is almost always a mistake.
+  std::optional<ExitCode> CheckFileFits(int32_t size, const QString& what, const QString& allowed);
   ExitCode ListDevices();
   ExitCode Convert();
   ExitCode DetectOnly();
   ExitCode RunChips();
   ExitCode RunChip(int index, ChipReport& chip);
+  // The image written at the end of a run: FILE of read, OUT of convert.
+  std::optional<ExitCode> WriteImage(const QString& file, FileFormat format, int32_t size);
   // The chip's number is spent, or given back for the next chip.
   ExitCode SettleSerial(uint64_t number, ExitCode chipCode);
   std::optional<ExitCode> OpenHistory();
@@ -69,12 +106,17 @@ private:
   void ReportChipEvent(const ChipReport& chip);
   enum class Answer { Next, Quit, Stopped };
   Answer AskForNextChip();
+  // A second stop, or a unit that does not let the first one end the run.
+  [[noreturn]] void EndAtOnce(LinkAttachment& link, const QString& why);
+  void Finish(ExitCode code);
 
   ExitCode Fail(ExitCode code, const QString& message) {
     console.Error(message);
     if (report.error.isEmpty()) report.error = message;
     return code;
   }
+  bool TakesImage() const { return o.operation && *o.operation != Operation::Erase && *o.operation != Operation::Blank &&
+                                   *o.operation != Operation::Lock; }
 
   const CliOptions& o;
   StopSignals& stop;
@@ -83,24 +125,30 @@ private:
   DeviceOperations ops;
   RunReport report;
   PortChoice port;
+  QElapsedTimer clock;
   std::optional<SerialSource> serials;
   // What the chip's serial number became: committed, returned or skipped.
   QString serialState;
-  std::optional<int32_t> chipAddress;
   std::optional<History> history;
   bool operationRunning = false;
+  FileFormat fileFormat = FileFormat::Binary;
+  // The highest buffer address the loaded file holds data at; -1: none.
+  int64_t highest = -1;
+  VerifyTally tally;
 };
 
 int CommandRun::Execute() {
-  QElapsedTimer clock;
   clock.start();
   report.command = o.command;
+  report.summary = o.repeat;
 
   const auto run = [&]() -> ExitCode {
-    if (!o.logPath.isEmpty())
-      if (const QString fault = console.Log().Open(o.logPath); !fault.isEmpty()) return Fail(ExitUsage, fault);
+    if (auto end = OpenLog()) return *end;
     if (QCoreApplication::instance())
-      console.Note("quorven-cli " + QCoreApplication::arguments().mid(1).join(' '));
+      console.Note("quorven-cli " + ShellQuoted(QCoreApplication::arguments().mid(1)));
+    if ((o.operation == Operation::Read && IsStandardStream(o.file)) || IsStandardStream(o.outFile))
+      console.GiveStdoutToData();
+    if (auto end = CheckOutputs()) return *end;
     if (o.command == "convert") return Convert();
     if (auto end = ReadSettingsFiles()) return *end;
     InitParamTable();
@@ -114,26 +162,63 @@ int CommandRun::Execute() {
     if (stop.Interrupted()) return ExitStopped;
     return RunChips();
   };
-  const ExitCode code = run();
-
-  report.exitCode = code;
-  report.messages = console.MessageLines();
-  report.seconds = clock.nsecsElapsed() / 1e9;
-  console.Note(QString("Result: %1 (exit status %2)").arg(ResultName(code)).arg(int(code)));
-  if (EventStream* events = console.Events())
-    events->Emit("exit", {{"exit_code", int(code)}, {"result", ResultName(code)}});
-  if (o.json) {
-    const QByteArray json = report.Json();
-    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
-    std::fflush(stdout);
+  ExitCode code = run();
+  if (!console.StdoutFault().isEmpty() && code == ExitSucceeded)
+    code = Fail(ExitUsage, "quorven-cli: standard output cannot be written: " + console.StdoutFault());
+  Finish(code);
+  // The JSON itself may be what could not be written.
+  if (!console.StdoutFault().isEmpty() && code == ExitSucceeded) {
+    console.Error("quorven-cli: standard output cannot be written: " + console.StdoutFault());
+    code = ExitUsage;
   }
   return code;
 }
 
+void CommandRun::Finish(ExitCode code) {
+  report.exitCode = code;
+  report.messages = console.MessageLines();
+  report.seconds = clock.nsecsElapsed() / 1e9;
+  // Every failure names itself, whatever said it.
+  if (code != ExitSucceeded && report.error.isEmpty()) {
+    report.error = console.TakeFailure();
+    if (report.error.isEmpty()) report.error = report.failure.error;
+    if (report.error.isEmpty()) report.error = ResultName(code);
+  }
+  console.Note(QString("Result: %1 (exit status %2)").arg(ResultName(code)).arg(int(code)));
+  if (EventStream* events = console.Events())
+    events->Emit("exit", {{"exit_code", int(code)}, {"result", ResultName(code)}});
+  if (o.json) console.WriteStdout(report.Json());
+}
+
+std::optional<ExitCode> CommandRun::OpenLog() {
+  if (o.logPath.isEmpty()) return std::nullopt;
+  if (const QString fault = console.Log().Open(o.logPath); !fault.isEmpty()) return Fail(ExitUsage, fault);
+  return std::nullopt;
+}
+
+std::optional<ExitCode> CommandRun::CheckOutputs() {
+  QStringList outputs;
+  if (o.operation == Operation::Read) outputs << o.file;
+  if (o.command == "convert") outputs << o.outFile;
+  if (o.serial && !o.serialFile.isEmpty()) {
+    const QFileInfo info(o.serialFile);
+    if (info.exists() && (!info.isReadable() || !info.isWritable()))
+      return Fail(ExitUsage, o.serialFile + ": the serial file must be readable and writable");
+    outputs << o.serialFile;
+  }
+  for (const QString& output : outputs) {
+    if (IsStandardStream(output)) continue;
+    if (const QString fault = OutputFault(output); !fault.isEmpty())
+      return Fail(ExitUsage, QString("%1: %2 Nothing was sent.").arg(output, fault));
+  }
+  return std::nullopt;
+}
+
 std::optional<ExitCode> CommandRun::ReadSettingsFiles() {
-  const QString folder = o.folder.isEmpty() ? QDir::currentPath() : QDir(o.folder).absolutePath();
-  if (!QFileInfo(folder).isDir()) return Fail(ExitUsage, folder + ": no such folder");
-  AppPath = folder;
+  QString error;
+  const std::optional<QString> folder = FindSettingsFolder(o.folder, &error);
+  if (!folder) return Fail(ExitUsage, error);
+  AppPath = *folder;
   try {
     LoadSettings();
     LoadCatalogue();
@@ -155,8 +240,8 @@ std::optional<ExitCode> CommandRun::ChoosePort() {
     port.path = match.port->path;
   }
   report.port = port.Name();
-  const QString device = port.comPort > 0 ? ComPortDevice(port.comPort) : port.path;
   if (EventStream* events = console.Events()) {
+    const QString device = port.comPort > 0 ? ComPortDevice(port.comPort) : port.path;
     events->SetUnit(UnitName(device.isEmpty() ? port.Name() : device));
     console.Log().SetUnit(events->Unit());
   }
@@ -211,22 +296,40 @@ std::optional<ExitCode> CommandRun::PrepareSerial() {
   return std::nullopt;
 }
 
-std::optional<ExitCode> CommandRun::PrepareFile() {
-  if (o.file.isEmpty()) return std::nullopt;
-  const FileFormat format = o.FileFormat();
-  if (o.operation == Operation::Read) {
-    const QString folder = QFileInfo(o.file).absolutePath();
-    if (!QFileInfo(folder).isDir()) return Fail(ExitUsage, o.file + ": the folder " + folder + " does not exist");
-    return std::nullopt;
-  }
-  if (auto end = CheckContent(format)) return *end;
+std::optional<ExitCode> CommandRun::LoadFile() {
   // Into a fresh buffer, as after Buffer > Clear: no byte of an earlier image survives.
   ClearBuffer();
-  if (const auto error = LoadFileIntoBuffer(o.file, format, o.fileOffset, o.bufferOffset))
-    return Fail(ExitUsage, o.file + ": " + error->Message());
+  if (IsStandardStream(o.file)) {
+    QString error;
+    const std::optional<QByteArray> content = ReadStandardInput(&error);
+    if (!content) return Fail(ExitUsage, "-: " + error);
+    fileFormat = o.format ? *o.format : FormatOfContent(*content);
+    if (const auto fault = LoadContentIntoBuffer(*content, fileFormat, o.fileOffset, o.bufferOffset, &highest))
+      return Fail(ExitUsage, "-: " + fault->Message());
+  } else {
+    fileFormat = o.FileFormat();
+    if (auto end = CheckContent(fileFormat)) return *end;
+    if (const auto fault = LoadFileIntoBuffer(o.file, fileFormat, o.fileOffset, o.bufferOffset, &highest))
+      return Fail(ExitUsage, o.file + ": " + fault->Message());
+  }
   console.Note(QString("Loaded %1 as %2 (file offset %3H, buffer offset %4H)")
-                   .arg(o.file, FormatName(format), HexPlain(o.fileOffset), HexPlain(o.bufferOffset)));
+                   .arg(o.file, FormatName(fileFormat), HexPlain(o.fileOffset), HexPlain(o.bufferOffset)));
+  if (highest < 0) return Fail(ExitUsage, o.file + ": the file holds no data");
   return std::nullopt;
+}
+
+std::optional<ExitCode> CommandRun::PrepareFile() {
+  if (o.file.isEmpty() || o.operation == Operation::Read) return std::nullopt;
+  if (auto end = LoadFile()) return *end;
+  const DeviceInfo& device = SelectedDeviceInfo();
+  return CheckFileFits(device.Size, DataBeyondDeviceText(highest, device.Name, device.Size),
+                       QString("%1 takes 0000H to %2H only").arg(o.command, Hex4(device.Size - 1)));
+}
+
+std::optional<ExitCode> CommandRun::CheckFileFits(int32_t size, const QString& what, const QString& allowed) {
+  if (highest < size || o.allowOutside) return std::nullopt;
+  return Fail(ExitUsage, QString("%1: %2. Nothing was sent; with --allow-outside, %3 and leaves the rest out.")
+                             .arg(o.file, what, allowed));
 }
 
 std::optional<ExitCode> CommandRun::CheckContent(FileFormat format) {
@@ -238,6 +341,8 @@ std::optional<ExitCode> CommandRun::CheckContent(FileFormat format) {
                                .arg(o.file, FormatName(*shown), FormatName(format), FormatFlag(*shown), FormatFlag(format)));
   console.Error(QString("Warning: the content of %1 is %2; it is loaded as %3, as --format says")
                     .arg(o.file, FormatName(*shown), FormatName(format)));
+  // A warning, not a failure of the run.
+  console.TakeFailure();
   return std::nullopt;
 }
 
@@ -253,11 +358,11 @@ ExitCode CommandRun::ListDevices() {
   for (int k = 1; k <= DeviceCount; ++k) nameWidth = qMax(nameWidth, int(Devices[k].Name.size()));
   for (int k = 1; k <= DeviceCount; ++k) {
     const DeviceInfo& d = Devices[k];
-    console.Result(QString("%1  %2  %3  %4")
-                       .arg(k, 2)
-                       .arg(d.Name, -nameWidth)
-                       .arg(HexPlain(d.Size), 5)
-                       .arg(d.Algorithm, 2));
+    console.Data(QString("%1  %2  %3  %4")
+                     .arg(k, 2)
+                     .arg(d.Name, -nameWidth)
+                     .arg(HexPlain(d.Size) + "H", 6)
+                     .arg(d.Algorithm, 2));
     report.devices.append(QJsonObject{{"index", k}, {"name", d.Name}, {"size", int(d.Size)}, {"algorithm", d.Algorithm}});
   }
   return ExitSucceeded;
@@ -267,22 +372,34 @@ ExitCode CommandRun::ListDevices() {
 // else, so that a converted file is exactly what the window program would
 // have saved after loading the same file with the same options.
 ExitCode CommandRun::Convert() {
-  int32_t size = 0;
-  if (o.size) {
-    size = *o.size;
-  } else {
-    if (auto end = ReadSettingsFiles()) return *end;
-    if (auto end = SelectDevice()) return *end;
-    size = std::clamp<int32_t>(SelectedDeviceInfo().Size, 0, BufferSize);
-  }
-  if (auto end = PrepareFile()) return *end;
+  if (auto end = LoadFile()) return *end;
+  const int32_t size = o.size ? *o.size : int32_t(highest + 1);
+  if (o.size)
+    if (auto end = CheckFileFits(
+            size, QString("holds data up to %1H, beyond the %2H bytes of --size").arg(Hex4(int32_t(highest)), HexPlain(size)),
+            size > 0 ? QString("convert takes 0000H to %1H only").arg(Hex4(size - 1)) : QString("convert writes no byte")))
+      return *end;
   const FileFormat format = o.OutFileFormat();
-  if (const auto error = SaveBufferToFile(o.outFile, format, size)) return Fail(ExitUsage, *error);
-  report.crc32 = BufferCrc32(size);
-  console.Result(QString("Converted %1 (%2) to %3 (%4): %5H bytes, CRC-32 %6")
-                     .arg(o.file, FormatName(o.FileFormat()), o.outFile, FormatName(format), HexPlain(size),
-                          Crc32Text(*report.crc32)));
+  if (auto end = WriteImage(o.outFile, format, size)) return *end;
+  report.image = ImageCrc{BufferCrc32(size), size};
+  console.Data(QString("Converted %1 (%2) to %3 (%4): %5H bytes, CRC-32 %6")
+                   .arg(o.file, FormatName(fileFormat), o.outFile, FormatName(format), HexPlain(size),
+                        Crc32Text(report.image->crc)));
   return ExitSucceeded;
+}
+
+std::optional<ExitCode> CommandRun::WriteImage(const QString& file, FileFormat format, int32_t size) {
+  if (IsStandardStream(file)) {
+    if (console.WriteStdout(BufferFileContent(format, size, file))) return std::nullopt;
+    console.FailureLine("Standard output cannot be written: " + console.StdoutFault());
+    return ExitUsage;
+  }
+  if (const auto error = SaveBufferToFile(file, format, size)) {
+    console.FailureLine(QString(*error).replace('\n', ' '));
+    return ExitUsage;
+  }
+  console.Note(QString("Wrote %1 as %2").arg(file, FormatName(format)));
+  return std::nullopt;
 }
 
 ExitCode CommandRun::DetectOnly() {
@@ -291,8 +408,16 @@ ExitCode CommandRun::DetectOnly() {
   if (stop.Interrupted()) return ExitStopped;
   if (found.result != Detection::Found) return Fail(ExitLinkFailed, port.FailureMessage(found));
   report.firmware = found.firmware;
-  console.Result("Firmware: " + found.firmware);
+  console.Data("Firmware: " + found.firmware);
   return ExitSucceeded;
+}
+
+void CommandRun::EndAtOnce(LinkAttachment& link, const QString& why) {
+  link.Close();
+  console.Error(why);
+  Finish(ExitStopped);
+  std::fflush(nullptr);
+  std::_Exit(ExitStopped);
 }
 
 ExitCode CommandRun::RunChips() {
@@ -302,10 +427,21 @@ ExitCode CommandRun::RunChips() {
   report.listChips = o.repeat || o.serial;
 
   LinkAttachment link([this] { console.Error("The line to the programmer was lost."); });
-  // Between two exchanges: the session is closed before the run returns.
-  stop.SetHandler([this] {
-    if (operationRunning) ops.RequestStop();
+  QTimer grace;
+  grace.setSingleShot(true);
+  QObject::connect(&grace, &QTimer::timeout, [&] {
+    EndAtOnce(link, "The programmer does not answer: stopped without closing its session.");
   });
+  int stops = 0;
+  // Between two exchanges: the session is closed before the run returns.
+  stop.SetHandler([&] {
+    if (++stops > 1) EndAtOnce(link, "Stopped at once: the session was not closed.");
+    if (!operationRunning) return;
+    ops.RequestStop();
+    grace.start(StopGraceMs);
+  });
+  if (o.verifyAll)
+    ops.SetDifferenceHandler([this](int32_t address, uint8_t expected, uint8_t found) { tally.Add(address, expected, found); });
 
   ExitCode worst = ExitSucceeded;
   int passed = 0, failed = 0;
@@ -319,17 +455,20 @@ ExitCode CommandRun::RunChips() {
     chip.messages = console.MessageLines().mid(linesBefore);
     if (auto end = RecordChip(chip, started)) chip.exitCode = *end;
     ReportChipEvent(chip);
+    if (chip.exitCode != ExitSucceeded && chip.failure.error.isEmpty()) chip.failure.error = console.TakeFailure();
+    if (chip.exitCode != ExitSucceeded && chip.failure.error.isEmpty()) chip.failure.error = ResultName(chip.exitCode);
     report.chips << chip;
+    report.image = chip.image;
+    if (chip.exitCode != ExitSucceeded && report.failure.error.isEmpty()) report.failure = chip.failure;
     worst = WorseExitCode(worst, chip.exitCode);
     if (chip.exitCode == ExitSucceeded)
       ++passed;
     else if (chip.exitCode != ExitStopped)
       ++failed;
     const QString serialText = chip.serial ? QString(", serial %1").arg(qulonglong(*chip.serial)) : QString();
-    if (!o.repeat) {
-      if (o.serial) console.Note(QString("Chip 1%1: %2").arg(serialText, ResultName(chip.exitCode)));
-      break;
-    }
+    console.Note(QString("Chip %1 on %2%3: %4").arg(n).arg(port.Name(), serialText, ResultName(chip.exitCode)));
+    if (!o.repeat) break;
+    if (o.json) console.WriteStdout(chip.Json(o.command, port.Name()));
     console.Result(QString("Chip %1%2: %3. Passed %4, failed %5.")
                        .arg(n)
                        .arg(serialText, chip.exitCode == ExitSucceeded ? "passed" : ResultName(chip.exitCode))
@@ -346,7 +485,6 @@ ExitCode CommandRun::RunChips() {
 }
 
 ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
-  chipAddress.reset();
   serialState.clear();
   if (stop.Interrupted()) return ExitStopped;
   // Reserved before the unit is asked, so that no other run sharing the
@@ -377,25 +515,33 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
     WriteSerial(*o.serial, *serial);
     chip.serial = serial;
   }
+  tally = {};
   operationRunning = true;
   const OperationOutcome outcome = ops.Run(index);
   operationRunning = false;
-  view.Finish();
+  const bool compared = outcome.result == OperationOutcome::ChipFailure && outcome.expected >= 0;
+  view.Finish(compared ? QString(": expected %1, found %2").arg(Hex2(uint8_t(outcome.expected)), Hex2(uint8_t(outcome.found)))
+                       : QString());
+  if (o.verifyAll && tally.Differing() > 0) console.Error(tally.Text());
 
   ExitCode code = ExitCodeFor(outcome.result);
-  report.crc32 = BufferCrc32(SelectedDeviceInfo().Size);
-  if (outcome.result == OperationOutcome::ChipFailure && outcome.address >= 0) {
-    report.address = outcome.address;
-    chipAddress = outcome.address;
+  const int32_t size = SelectedDeviceInfo().Size;
+  if (TakesImage()) chip.image = ImageCrc{BufferCrc32(size), size};
+  chip.failure.error = console.TakeFailure();
+  if (outcome.result == OperationOutcome::ChipFailure && outcome.address >= 0) chip.failure.address = outcome.address;
+  if (compared) {
+    chip.failure.expected = uint8_t(outcome.expected);
+    chip.failure.found = uint8_t(outcome.found);
   }
-  if (outcome.result == OperationOutcome::Refused && !outcome.reason.isEmpty()) console.Error(outcome.reason);
-  if (code == ExitSucceeded && o.operation == Operation::Read) {
-    if (const auto error = SaveBufferToFile(o.file, o.FileFormat(), SelectedDeviceInfo().Size))
-      code = Fail(ExitUsage, *error);
-    else
-      console.Note(QString("Wrote %1 as %2").arg(o.file, FormatName(o.FileFormat())));
+  if (o.verifyAll && outcome.result == OperationOutcome::ChipFailure) chip.failure.differences = tally.Json();
+  if (outcome.result == OperationOutcome::Refused && !outcome.reason.isEmpty()) {
+    console.Error(outcome.reason);
+    if (chip.failure.error.isEmpty()) chip.failure.error = console.TakeFailure();
   }
+  if (code == ExitSucceeded && o.operation == Operation::Read)
+    if (auto end = WriteImage(o.file, o.FileFormat(), size)) code = *end;
   if (serial) code = SettleSerial(*serial, code);
+  if (code != ExitSucceeded && chip.failure.error.isEmpty()) chip.failure.error = console.TakeFailure();
   // The chip's result stands (a file read is kept, a number used is spent),
   // but a stop asked for ends the run as stopped.
   return stop.Interrupted() ? ExitStopped : code;
@@ -405,9 +551,11 @@ ExitCode CommandRun::SettleSerial(uint64_t number, ExitCode chipCode) {
   const bool passed = chipCode == ExitSucceeded;
   serialState = passed ? "committed" : o.serialFailed == SerialFailed::Skip ? "skipped" : "returned";
   if (const QString error = serials->Settle(number, passed); !error.isEmpty())
-    return Fail(ExitUsage, QString("The serial number %1 could not be %2: %3")
+    return Fail(ExitUsage, QString("%1 The serial number %2 was written into this chip and could not be %3: do not"
+                                   " use it again. The run stops here.")
+                               .arg(QString(error).replace('\n', ' '))
                                .arg(qulonglong(number))
-                               .arg(passed ? "committed" : "given back", error));
+                               .arg(passed ? "committed" : "given back"));
   return chipCode;
 }
 
@@ -426,13 +574,13 @@ std::optional<ExitCode> CommandRun::RecordChip(const ChipReport& chip, const QDa
   r.firmware = report.firmware;
   r.device = report.device;
   if (!o.file.isEmpty()) {
-    r.file = QFileInfo(o.file).fileName();
+    r.file = IsStandardStream(o.file) ? o.file : QFileInfo(o.file).fileName();
     if (QFileInfo(o.file).isFile()) r.fileSize = QFileInfo(o.file).size();
   }
-  r.crc32 = report.crc32;
+  if (chip.image) r.crc32 = chip.image->crc;
   r.serial = chip.serial;
   if (chip.serial) r.serialState = serialState;
-  r.address = chipAddress;
+  r.address = chip.failure.address;
   r.exitCode = int(chip.exitCode);
   r.result = ResultName(chip.exitCode);
   r.version = QUORVEN_VERSION;
@@ -450,8 +598,8 @@ void CommandRun::ReportChipEvent(const ChipReport& chip) {
     fields["serial"] = QString::number(qulonglong(*chip.serial));
     fields["serial_state"] = serialState;
   }
-  if (chipAddress) fields["address"] = Hex4(*chipAddress);
-  if (report.crc32) fields["crc32"] = Crc32Text(*report.crc32);
+  if (chip.failure.address) fields["address"] = Hex4(*chip.failure.address);
+  if (chip.image) fields["crc32"] = Crc32Text(chip.image->crc);
   events->Emit("chip", fields);
 }
 

@@ -27,8 +27,8 @@ void ConsoleView::ShowMsg(int line, const QString& text) {
   openText = text;
 }
 
-void ConsoleView::Finish() {
-  if (!openText.isEmpty()) console.MessageLine(openText);
+void ConsoleView::Finish(const QString& detail) {
+  if (!openText.isEmpty()) console.MessageLine(openText, detail);
   openText.clear();
   openKey = {-1, -1};
 }

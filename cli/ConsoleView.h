@@ -16,8 +16,9 @@ public:
   explicit ConsoleView(Console& console);
 
   void Attach(DeviceOperations& operations) { ops = &operations; }
-  // The run has ended: the line still open is final.
-  void Finish();
+  // The run has ended: the line still open is final; detail follows it
+  // where a failure is told on stderr.
+  void Finish(const QString& detail = {});
 
   void ShowMsg(int line, const QString& text) override;
   void DrawProgress(int progress) override;

@@ -12,6 +12,10 @@ LinkAttachment::LinkAttachment(std::function<void()> onLineLost) {
 
 LinkAttachment::~LinkAttachment() {
   SetLinkLostHandler(nullptr);
-  if (cm.isOpen()) cm.close();
+  Close();
   DetachLink();
+}
+
+void LinkAttachment::Close() {
+  if (cm.isOpen()) cm.close();
 }

@@ -11,6 +11,8 @@ public:
   LinkAttachment(const LinkAttachment&) = delete;
   LinkAttachment& operator=(const LinkAttachment&) = delete;
 
+  void Close();
+
 private:
   QSerialPort cm;
   QTimer totmr;

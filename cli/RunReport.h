@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -8,12 +9,36 @@
 
 #include "cli/ExitCodes.h"
 
+// The version of the JSON's members: raised whenever one changes meaning.
+constexpr int JsonSchema = 2;
+
+// The CRC-32 of an image: buffer addresses 0 to size - 1.
+struct ImageCrc {
+  uint32_t crc = 0;
+  int32_t size = 0;
+};
+
+// What went wrong with a chip, for the JSON: its text, the failing address
+// and the bytes there.
+struct ChipFailureReport {
+  QString error;
+  std::optional<int32_t> address;
+  std::optional<uint8_t> expected;
+  std::optional<uint8_t> found;
+  // verify --all: every difference counted.
+  std::optional<QJsonObject> differences;
+};
+
 // One chip of a run: its serial number (when one was written) and result.
 struct ChipReport {
   int chip = 0;
   std::optional<uint64_t> serial;
   ExitCode exitCode = ExitSucceeded;
   QStringList messages;
+  ChipFailureReport failure;
+  std::optional<ImageCrc> image;
+  // One line of compact JSON, with a line end, as --repeat prints it when the chip ends.
+  QByteArray Json(const QString& command, const QString& port) const;
 };
 
 // What --json prints at the end of a run.
@@ -25,13 +50,17 @@ struct RunReport {
   ExitCode exitCode = ExitSucceeded;
   QStringList messages;
   QString error;
-  std::optional<int32_t> address;
-  std::optional<uint32_t> crc32;
+  ChipFailureReport failure;
+  // read, program, verify, auto, convert: the image the chip or OUT received
+  // or was compared with.
+  std::optional<ImageCrc> image;
   double seconds = 0;
   // devices: the catalogue; --serial and --repeat: every chip.
   QJsonArray devices;
   QList<ChipReport> chips;
   bool listChips = false;
+  // --repeat: the chips were printed as they ended; this is the summary.
+  bool summary = false;
 
   // One line of compact JSON, with a line end.
   QByteArray Json() const;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "app/OutputFile.h"
 #include "app/TextItems.h"
 #include "buffer/Buffer.h"
 #include "cli/FileLock.h"

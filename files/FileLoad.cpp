@@ -3,10 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
+#include "app/FileKind.h"
+#include "app/OutputFile.h"
 #include "app/TextItems.h"
 #include "buffer/Buffer.h"
 #include "buffer/HexText.h"
@@ -26,16 +24,11 @@ namespace {
 QString NotLoadableReason(const QFileInfo& info) {
   if (info.isDir()) return "This is a folder, not a file. Choose a file inside it.";
   if (!info.isFile()) {
-    QString kind = "not a regular file";
-#ifdef Q_OS_UNIX
-    struct stat status {};
-    if (stat(QFile::encodeName(info.absoluteFilePath()).constData(), &status) == 0) {
-      if (S_ISFIFO(status.st_mode)) kind = "a pipe (FIFO), not a regular file";
-      if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) kind = "a device, not a regular file";
-      if (S_ISSOCK(status.st_mode)) kind = "a socket, not a regular file";
-    }
-#endif
-    return "This is " + kind + "; only a regular file can be loaded. It was not opened.";
+    const FileKind kind = KindOfFile(info.absoluteFilePath());
+    const QString what = kind == FileKind::Other || kind == FileKind::Missing
+                             ? QString("not a regular file")
+                             : FileKindName(kind) + ", not a regular file";
+    return "This is " + what + "; only a regular file can be loaded. It was not opened.";
   }
   if (info.size() > MaxLoadFileSize)
     return QString("The file is %1 bytes long. Files over %2 bytes (64 MiB) are not loaded: the buffer holds %3"
@@ -64,30 +57,56 @@ constexpr qint64 ContentLookBytes = 64 * 1024;
 }  // namespace
 
 std::optional<LoadError> LoadFileIntoBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
-                                            int64_t bufferOffset) {
+                                            int64_t bufferOffset, int64_t* highestAddress) {
   const QFileInfo info(fileName);
   // A missing file is left to the read below, which names the reason.
-  if (info.exists()) {
+  if (info.exists())
     if (const QString reason = NotLoadableReason(info); !reason.isEmpty()) return LoadError{0, reason};
-    if (format == FileFormat::Binary && fileOffset > 0 && fileOffset >= info.size())
-      return NothingToLoad(fileOffset, info.size() - 1);
-  }
   QByteArray content;
   try {
     content = ReadWholeFile(fileName);
   } catch (const FileError& e) {
     return LoadError{0, e.problem};
   }
-  if (format == FileFormat::Binary) return ReadBinFile(content, fileOffset, bufferOffset);
+  return LoadContentIntoBuffer(content, format, fileOffset, bufferOffset, highestAddress);
+}
 
-  int64_t lastFileAddress = -1;
-  const auto error = format == FileFormat::IntelHex
-                         ? ReadHexFile(content, fileOffset, bufferOffset, lastFileAddress)
-                         : ReadSRecordFile(content, fileOffset, bufferOffset, lastFileAddress);
+std::optional<LoadError> LoadContentIntoBuffer(const QByteArray& content, FileFormat format, int64_t fileOffset,
+                                               int64_t bufferOffset, int64_t* highestAddress) {
+  // The highest file address holding data, loaded or skipped; only the
+  // highest of all can tell where the loaded bytes end, since every byte at
+  // or above the File Address is loaded.
+  int64_t lastFileAddress = content.size() - 1;
+  std::optional<LoadError> error;
+  if (format == FileFormat::Binary) {
+    if (fileOffset > 0 && fileOffset >= content.size()) return NothingToLoad(fileOffset, content.size() - 1);
+    error = ReadBinFile(content, fileOffset, bufferOffset);
+  } else {
+    error = format == FileFormat::IntelHex ? ReadHexFile(content, fileOffset, bufferOffset, lastFileAddress)
+                                           : ReadSRecordFile(content, fileOffset, bufferOffset, lastFileAddress);
+    // Every data byte lay below the File Address, so the buffer took none.
+    if (!error && fileOffset > 0 && lastFileAddress < fileOffset) return NothingToLoad(fileOffset, lastFileAddress);
+  }
   if (error) return error;
-  // Every data byte lay below the File Address, so the buffer took none.
-  if (fileOffset > 0 && lastFileAddress < fileOffset) return NothingToLoad(fileOffset, lastFileAddress);
+  if (highestAddress) *highestAddress = lastFileAddress < fileOffset ? -1 : lastFileAddress + bufferOffset;
   return std::nullopt;
+}
+
+QString DataBeyondDeviceText(int64_t highestAddress, const QString& deviceName, int32_t size) {
+  if (size <= 0) return QString("holds data up to %1H; the %2 holds no byte").arg(Hex4(int32_t(highestAddress)), deviceName);
+  return QString("holds data up to %1H; the %2 ends at %3H").arg(Hex4(int32_t(highestAddress)), deviceName, Hex4(size - 1));
+}
+
+FileFormat FormatOfContent(QByteArrayView content) {
+  switch (FormatFromContent(content.first(std::min<qsizetype>(content.size(), ContentLookBytes)))) {
+    case ContentFormat::IntelHex:
+      return FileFormat::IntelHex;
+    case ContentFormat::SRecord:
+      return FileFormat::SRecord;
+    case ContentFormat::Binary:
+      break;
+  }
+  return FileFormat::Binary;
 }
 
 std::optional<FileFormat> ContentMismatch(const QString& fileName, FileFormat chosen) {
@@ -95,26 +114,21 @@ std::optional<FileFormat> ContentMismatch(const QString& fileName, FileFormat ch
   if (!info.exists() || !NotLoadableReason(info).isEmpty()) return std::nullopt;
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  std::optional<FileFormat> shown;
-  switch (FormatFromContent(file.read(ContentLookBytes))) {
-    case ContentFormat::IntelHex:
-      shown = FileFormat::IntelHex;
-      break;
-    case ContentFormat::SRecord:
-      shown = FileFormat::SRecord;
-      break;
-    case ContentFormat::Binary:
-      break;
-  }
-  if (shown == chosen) return std::nullopt;
+  const FileFormat shown = FormatOfContent(file.read(ContentLookBytes));
+  // Content that shows no record format says nothing against the choice.
+  if (shown == chosen || shown == FileFormat::Binary) return std::nullopt;
   return shown;
+}
+
+QByteArray BufferFileContent(FileFormat format, int32_t size, const QString& fileName) {
+  return format == FileFormat::IntelHex ? HexFileText(size)
+         : format == FileFormat::SRecord ? SRecordFileText(size, fileName)
+                                         : BinFileBytes(size);
 }
 
 std::optional<QString> SaveBufferToFile(const QString& fileName, FileFormat format, int32_t size) {
   try {
-    ReplaceFile(fileName, format == FileFormat::IntelHex ? HexFileText(size)
-                          : format == FileFormat::SRecord ? SRecordFileText(size, fileName)
-                                                          : BinFileBytes(size));
+    ReplaceFile(fileName, BufferFileContent(format, size, fileName));
   } catch (const FileError& e) {
     return e.Message();
   }

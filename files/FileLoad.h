@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -17,9 +18,22 @@ constexpr int64_t MaxLoadFileSize = int64_t(64) * 1024 * 1024;
 // the load options. Anything that is not a regular file of a size the buffer
 // could hold in that format is refused before it is read (a pipe is never
 // opened). A file offset above every byte of the file is an error too, since
-// nothing would be loaded. On any error the buffer is unchanged.
+// nothing would be loaded. On any error the buffer is unchanged. When it
+// loads, highestAddress (if given) receives the highest buffer address a
+// byte of the file went to, -1 when it held no data at all.
 std::optional<LoadError> LoadFileIntoBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
-                                            int64_t bufferOffset);
+                                            int64_t bufferOffset, int64_t* highestAddress = nullptr);
+// The same for a file's content already read (standard input).
+std::optional<LoadError> LoadContentIntoBuffer(const QByteArray& content, FileFormat format, int64_t fileOffset,
+                                               int64_t bufferOffset, int64_t* highestAddress = nullptr);
+
+// "holds data up to 1FFFH; the AT89C51 ends at 0FFFH": what is said of a
+// file that holds data beyond the chip's last address.
+QString DataBeyondDeviceText(int64_t highestAddress, const QString& deviceName, int32_t size);
+
+// The record format the content plainly shows (its first lines are Intel
+// HEX records or S-records), else Binary.
+FileFormat FormatOfContent(QByteArrayView content);
 
 // The format the file's content plainly shows when it is not the one chosen:
 // its first lines are Intel HEX records or S-records and another format was
@@ -27,6 +41,9 @@ std::optional<LoadError> LoadFileIntoBuffer(const QString& fileName, FileFormat 
 // Nothing when the content agrees with the choice, shows no record format,
 // or cannot be looked at (the load then says why).
 std::optional<FileFormat> ContentMismatch(const QString& fileName, FileFormat chosen);
+
+// Buffer addresses 0 to size - 1 as the file of that format holds them.
+QByteArray BufferFileContent(FileFormat format, int32_t size, const QString& fileName);
 
 // Writes Buffer addresses 0 to size - 1 in the format, atomically: on any
 // error (returned in words a user can act on) an existing file of that name

@@ -37,6 +37,8 @@ bool DeviceOperations::ScanChip(const QString& startText, const std::function<bo
   }
   Progress = 100;
   ShowProgress();
+  // A verify read to the end keeps the line of its first difference.
+  if (OpFailed) return false;
   AppendMsg("   OK!");
   return true;
 }
@@ -67,16 +69,23 @@ void DeviceOperations::ReadDevice() {
 }
 
 bool DeviceOperations::BlockMatches(int block, const QString& errorText,
-                                    const std::function<uint8_t(int address)>& expected) {
+                                    const std::function<uint8_t(int address)>& expected,
+                                    const DifferenceHandler& differs) {
   const int first = block * BlockBytes;
   for (int j = 0; j < BlockBytes; ++j) {
-    if (uint8_t(RxBytes[j + 4]) != expected(first + j)) {
+    const uint8_t want = expected(first + j);
+    const uint8_t got = uint8_t(RxBytes[j + 4]);
+    if (got == want) continue;
+    if (differs) differs(first + j, want, got);
+    if (!OpFailed) {
       SetMsg(errorText + Hex4(first + j));
       OpFailed = true;
       step.result = OperationOutcome::ChipFailure;
       step.address = first + j;
-      return false;
+      step.expected = want;
+      step.found = got;
     }
+    if (!differs) return false;
   }
   return true;
 }
@@ -88,5 +97,7 @@ void DeviceOperations::BlankCheck() {
 
 void DeviceOperations::VerifyDevice() {
   ScanChip("Verifying ...",
-           [this](int block) { return BlockMatches(block, "Verify Error at ", [](int a) { return Buffer[a]; }); });
+           [this](int block) {
+    return BlockMatches(block, "Verify Error at ", [](int a) { return Buffer[a]; }, onDifference);
+  });
 }

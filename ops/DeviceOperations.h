@@ -33,6 +33,13 @@ public:
   // so a handler running inside a wait and a signal handler may call it.
   void RequestStop();
 
+  // Every byte a Verify finds different, in address order. With a handler
+  // set, Verify reads on to the chip's end after the first difference
+  // (which still ends it as a failure and names its line); without one it
+  // stops there, as the function window's does.
+  using DifferenceHandler = std::function<void(int32_t address, uint8_t expected, uint8_t found)>;
+  void SetDifferenceHandler(DifferenceHandler handler) { onDifference = std::move(handler); }
+
   // The tick of tmrWait: ends the pause in progress.
   void tmrWait_Timer();
 
@@ -87,8 +94,10 @@ private:
   // True when every block was taken and the line ends in "OK!".
   bool ScanChip(const QString& startText, const std::function<bool(int block)>& takeBlock);
   // Compares the block just read with expected(address); at the first
-  // difference the line becomes errorText and the address, and OpFailed is set.
-  bool BlockMatches(int block, const QString& errorText, const std::function<uint8_t(int address)>& expected);
+  // difference the line becomes errorText and the address, and OpFailed is
+  // set. With differs, every difference goes there and the block is taken.
+  bool BlockMatches(int block, const QString& errorText, const std::function<uint8_t(int address)>& expected,
+                    const DifferenceHandler& differs = nullptr);
   // The 'R' exchange of one block; false after a communication failure.
   bool ReadBlock(int block);
   // The box and "Device Fault!" on the line.
@@ -116,6 +125,7 @@ private:
   OperationOutcome step;
   // A session command has gone out since the last EndSession.
   bool sessionOpen = false;
+  DifferenceHandler onDifference;
   std::atomic<bool> stopRequested{false};
   static_assert(std::atomic<bool>::is_always_lock_free, "RequestStop must be safe in a signal handler");
 };

@@ -27,6 +27,10 @@ struct OperationOutcome {
   // ChipFailure: the address of the first failing byte; -1 when the
   // programmer reported none it could be read from.
   int32_t address = -1;
+  // ChipFailure of a blank check or verify: the byte expected there and the
+  // byte the chip returned; -1 when the failure was not a comparison.
+  int expected = -1;
+  int found = -1;
   // Refused: why, in words a user can act on.
   QString reason;
 

@@ -5,6 +5,7 @@
 
 #include "app/modFunc.h"
 #include "buffer/BufferHistory.h"
+#include "buffer/HexText.h"
 #include "buffer/ReferenceImage.h"
 #include "files/FileCompare.h"
 #include "files/FileLoad.h"
@@ -68,7 +69,8 @@ std::optional<FileFormat> ConfirmFileType(mdiMain* owner, const QString& fileNam
 
 void LoadFile(mdiMain* window, const QString& fileName, FileFormat format) {
   const BufferHistory::Change change;
-  if (const auto error = LoadFileIntoBuffer(fileName, format, FileOffset, BufferOffset)) {
+  int64_t highest = -1;
+  if (const auto error = LoadFileIntoBuffer(fileName, format, FileOffset, BufferOffset, &highest)) {
     MsgBox(window, fileName + ":\n" + error->Message() + "\n\nNothing was loaded; the buffer is unchanged.",
            "File Load Error", QMessageBox::Critical);
     return;
@@ -77,6 +79,13 @@ void LoadFile(mdiMain* window, const QString& fileName, FileFormat format) {
   window->SetPanel(4, "File: " + fileName);
   window->ShowBufferEditor();
   window->NoteRecentFile(fileName);
+  // Program would leave those bytes out without a word.
+  const DeviceInfo& device = SelectedDeviceInfo();
+  if (highest >= device.Size)
+    MsgBox(window,
+           QString("%1 %2: Program writes 0000H to %3H only.")
+               .arg(fileName, DataBeyondDeviceText(highest, device.Name, device.Size), Hex4(device.Size - 1)),
+           "File Load", QMessageBox::Information);
 }
 
 void SaveFile(mdiMain* window, const QString& fileName, FileFormat format) {

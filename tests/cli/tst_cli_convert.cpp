@@ -34,15 +34,19 @@ private slots:
     QTest::addColumn<QString>("out");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("size");
-    QTest::newRow("HEX to S-records, the device's size") << "image.hex" << "image.s19" << QStringList{} << 65536;
-    QTest::newRow("S-records to binary, --size") << "image.s19" << "image.bin" << QStringList{"--size", "1000"}
-                                                 << 0x1000;
+    // Without --size, up to the highest byte the file holds.
+    // An Intel HEX file's last record carries 16 bytes like the others.
+    QTest::newRow("HEX to S-records, what the file holds") << "image.hex" << "image.s19" << QStringList{}
+                                                           << ((BufferSize - 0x100 + 15) & ~15);
+    QTest::newRow("S-records to binary, --size") << "image.s19" << "image.bin"
+                                                 << QStringList{"--size", "1000", "--allow-outside"} << 0x1000;
     QTest::newRow("binary to HEX past 64K") << "image.bin" << "image.hex" << QStringList{"--size", "11171"}
                                             << 0x11171;
     QTest::newRow("binary with offsets to S-records")
-        << "image.bin" << "image.mot" << QStringList{"--file-offset", "100", "--buffer-offset", "20"} << 65536;
-    QTest::newRow("S-records to an unnamed format") << "image.s28" << "image.out"
-                                                    << QStringList{"--out-format", "srec", "--size", "0"} << 0;
+        << "image.bin" << "image.mot" << QStringList{"--file-offset", "100", "--buffer-offset", "20"}
+        << BufferSize - 0x100 + 0x20;
+    QTest::newRow("S-records to an unnamed format")
+        << "image.s28" << "image.out" << QStringList{"--out-format", "srec", "--size", "0", "--allow-outside"} << 0;
   }
   void writesWhatTheWindowProgramSaves() {
     QFETCH(QString, in);

@@ -161,7 +161,8 @@ private slots:
     QVERIFY(o["seconds"].toDouble() > 0.4);
     const QByteArray pattern = ChipPattern(Code1.Size);
     const uint32_t crc = Crc32(reinterpret_cast<const uint8_t*>(pattern.constData()), size_t(pattern.size()));
-    QCOMPARE(o["crc32"].toString(), QString("%1").arg(crc, 8, 16, QChar('0')).toUpper());
+    QCOMPARE(o["image_crc32"].toString(), QString("%1").arg(crc, 8, 16, QChar('0')).toUpper());
+    QCOMPARE(o["image_size"].toInt(), Code1.Size);
   }
 
   void refusesRecordsThatTheirNameCallsBinary() {
@@ -192,7 +193,8 @@ private slots:
     const CliRig::Result result = rig.Run({"blank", "--quiet"});
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(result.out, QByteArray());
-    QCOMPARE(QString::fromLocal8Bit(result.err).trimmed(), QString("Communication Error!"));
+    QCOMPARE(QString::fromLocal8Bit(result.err).trimmed(),
+             QString("Communication Error!\nBlank Checking ...   Device Fault!"));
   }
 
   void logsEveryStepAndShowsItsProgress() {

@@ -374,17 +374,22 @@ private slots:
     report.exitCode = ExitChipFailed;
     report.messages = {"Verifying ...", "Verify Error at 01A3"};
     report.messages.removeFirst();
-    report.address = 0x1A3;
-    report.crc32 = 0xCBF43926;
+    report.failure = {"Verify Error at 01A3: expected 5A, found FF", 0x1A3, 0x5A, 0xFF, std::nullopt};
+    report.image = ImageCrc{0xCBF43926, 0x800};
     report.seconds = 1.23456;
-    QCOMPARE(report.Json(), QByteArray(R"({"address":"01A3","command":"verify","crc32":"CBF43926","device":"27C64",)"
-                                       R"("exit_code":1,"messages":["Verify Error at 01A3"],"port":"COM1",)"
-                                       R"("result":"chip failure","seconds":1.235})"
-                                       "\n"));
+    QCOMPARE(report.Json(),
+             QByteArray(R"({"address":"01A3","command":"verify","device":"27C64",)"
+                        R"("error":"Verify Error at 01A3: expected 5A, found FF","exit_code":1,"expected":"5A",)"
+                        R"("found":"FF","image_crc32":"CBF43926","image_size":2048,)"
+                        R"("messages":["Verify Error at 01A3"],"port":"COM1",)"
+                        R"("result":"chip failure","schema":2,"seconds":1.235})"
+                        "\n"));
     RunReport chips;
     chips.command = "program";
     chips.listChips = true;
-    chips.chips = {{1, 5, ExitSucceeded, {"Programming ...   OK!"}}, {2, 6, ExitChipFailed, {}}, {3, std::nullopt, ExitStopped, {}}};
+    chips.chips = {{1, 5, ExitSucceeded, {"Programming ...   OK!"}, {}, {}},
+                   {2, 6, ExitChipFailed, {}, {}, {}},
+                   {3, std::nullopt, ExitStopped, {}, {}, {}}};
     const QJsonObject o = QJsonDocument::fromJson(chips.Json()).object();
     QCOMPARE(o["passed"].toInt(), 1);
     QCOMPARE(o["failed"].toInt(), 1);

@@ -91,7 +91,16 @@ private slots:
         rig.Run({"program", image, "--serial", "0x10:4:0x01020304", "--serial-be", "--repeat", "--json"});
     QVERIFY2(result.exitCode == 0, qPrintable(result.Describe()));
     QCOMPARE(SerialBytes(rig.sim, 0x10, 4), QByteArray::fromHex("01020304"));
-    const QJsonObject o = QJsonDocument::fromJson(result.out).object();
+    // A line for the chip the moment it ended, then the summary.
+    const QList<QByteArray> lines = result.out.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    const QJsonObject chip = QJsonDocument::fromJson(lines[0]).object();
+    QCOMPARE(chip["type"].toString(), QString("chip"));
+    QCOMPARE(chip["chip"].toInt(), 1);
+    QCOMPARE(chip["serial"].toInt(), 0x01020304);
+    QCOMPARE(chip["result"].toString(), QString("succeeded"));
+    const QJsonObject o = QJsonDocument::fromJson(lines[1]).object();
+    QCOMPARE(o["type"].toString(), QString("summary"));
     QCOMPARE(o["passed"].toInt(), 1);
     QCOMPARE(o["failed"].toInt(), 0);
     QCOMPARE(o["chips"].toArray()[0].toObject()["serial"].toInt(), 0x01020304);

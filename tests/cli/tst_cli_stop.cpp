@@ -70,7 +70,9 @@ private slots:
                        rig.sim.LinkPath(), "auto", image});
     QVERIFY(cli.waitForFinished(20000));
     QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(cli.exitCode(), 0);
+    // The run went on to its end, and the lines it could not write are told.
+    QCOMPARE(cli.exitCode(), 3);
+    QVERIFY(cli.readAllStandardError().contains("standard output cannot be written"));
     const QList<QByteArray> frames = rig.FramesAfterIdentify();
     // Erase, Blank, Program and Verify, each with its closing pair.
     QCOMPARE(frames.size(), (4 + 2) + (2 + 8 + 2) + (2 + 2 * 8 + 2) + (2 + 8 + 2));

@@ -222,6 +222,13 @@ class FileCommandsTest : public QObject {
     return enter.isAccepted() && drop.isAccepted();
   }
 
+  // standard.hex (or .s19) loaded at buffer address 8000 ends at 802FH.
+  static void ExpectBeyondTheDevice(const ModalAnswerer::Message& box, const QString& path) {
+    QCOMPARE(box.title, QString("File Load"));
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.text, path + " holds data up to 802FH; the T2048 ends at 07FFH: Program writes 0000H to 07FFH only.");
+  }
+
 private slots:
   void init() {
     answerer = std::make_unique<ModalAnswerer>();
@@ -437,6 +444,11 @@ private slots:
       QCOMPARE(TypeName(FileType), question == "Yes" ? preselected : answer);
     }
     if (message.isEmpty()) {
+      // Loaded at 8000, the data lies beyond the 2048 bytes of the device.
+      if (bufferAddress == "8000") {
+        QCOMPARE(messages.size(), 1);
+        ExpectBeyondTheDevice(messages.takeFirst(), path);
+      }
       QCOMPARE(messages.size(), 0);
       QCOMPARE(window->PanelText(4), "File: " + path);
       return;
@@ -765,6 +777,9 @@ private slots:
     ChooseRecent(1);
     QCOMPARE(seen, QStringList{"options: hex"});
     QCOMPARE(Buffer[0x8010], uint8_t(0x10));
+    const auto boxes = answerer->TakeMessages();
+    QCOMPARE(boxes.size(), 1);
+    ExpectBeyondTheDevice(boxes[0], path);
     QCOMPARE(window->PanelText(4), "File: " + path);
     QVERIFY(window->BufferEditor());
 
@@ -841,6 +856,9 @@ private slots:
     QCOMPARE(seen, QStringList{"options: hex"});
     QCOMPARE(Buffer[0x8010], uint8_t(0x10));
     QCOMPARE(FileMenuItems(), MenuWithRecent({path}));
+    const auto boxes = answerer->TakeMessages();
+    QCOMPARE(boxes.size(), 1);
+    ExpectBeyondTheDevice(boxes[0], path);
   }
 
   void dropWhileAModalWindowIsOpen() {

@@ -1,0 +1,51 @@
+#include "app/FileKind.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+FileKind KindOfFile(const QString& path) {
+#ifdef Q_OS_UNIX
+  struct stat status {};
+  if (stat(QFile::encodeName(path).constData(), &status) != 0) return FileKind::Missing;
+  if (S_ISREG(status.st_mode)) return FileKind::Regular;
+  if (S_ISDIR(status.st_mode)) return FileKind::Folder;
+  if (S_ISCHR(status.st_mode)) return FileKind::CharacterDevice;
+  if (S_ISBLK(status.st_mode)) return FileKind::BlockDevice;
+  if (S_ISFIFO(status.st_mode)) return FileKind::Fifo;
+  if (S_ISSOCK(status.st_mode)) return FileKind::Socket;
+  return FileKind::Other;
+#else
+  // Elsewhere only what Qt tells apart; a name that is neither a file nor a
+  // folder is at least never renamed over.
+  const QFileInfo info(path);
+  if (!info.exists()) return FileKind::Missing;
+  if (info.isDir()) return FileKind::Folder;
+  if (info.isFile()) return FileKind::Regular;
+  return FileKind::Other;
+#endif
+}
+
+QString FileKindName(FileKind kind) {
+  switch (kind) {
+    case FileKind::Missing:
+      return "a name that does not exist";
+    case FileKind::Regular:
+      return "a regular file";
+    case FileKind::Folder:
+      return "a folder";
+    case FileKind::CharacterDevice:
+    case FileKind::BlockDevice:
+      return "a device";
+    case FileKind::Fifo:
+      return "a pipe (FIFO)";
+    case FileKind::Socket:
+      return "a socket";
+    case FileKind::Other:
+      break;
+  }
+  return "not a regular file";
+}
