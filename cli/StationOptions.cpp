@@ -6,8 +6,12 @@
 #include "cli/History.h"
 
 std::optional<StationOptions> ParseStationOptions(const QStringList& arguments, QString* error) {
+  // The short forms a single run knows for the options the station keeps.
+  QStringList words = arguments;
+  for (QString& word : words)
+    if (word == "-p" || word == "-q") word = word == "-p" ? "--port" : "--quiet";
   const auto args =
-      ParseCommandArguments(arguments, {"repeat", "json", "quiet", "no-history"}, {"port", "history"}, error, true);
+      ParseCommandArguments(words, {"repeat", "json", "quiet", "no-history"}, {"port", "history"}, error, true);
   if (!args) return std::nullopt;
   const auto fail = [&](const QString& why) {
     *error = why;

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -82,9 +83,11 @@ void Station::RunRound() {
   ++rounds;
   display->RoundStarted();
   QEventLoop loop;
-  int running = int(units.size());
+  int running = 0;
+  for (auto& unit : units) running += unit->Retired() ? 0 : 1;
   for (auto& unit : units) {
     StationUnit* u = unit.get();
+    if (u->Retired()) continue;
     u->Start(
         QCoreApplication::applicationFilePath(), WorkerArguments(*u),
         [this, u](const QJsonObject& event) { display->Event(*u, event); },
@@ -154,14 +157,15 @@ int Station::Run() {
   stop.SetHandler([this] {
     for (auto& u : units) u->RequestStop();
   });
-  ExitCode worst = ExitSucceeded;
   for (;;) {
     RunRound();
-    for (const auto& u : units) worst = WorseExitCode(worst, u->RoundCode());
     if (!o.repeat || stop.Interrupted()) break;
+    if (std::all_of(units.begin(), units.end(), [](const auto& u) { return u->Retired(); })) break;
     if (!AskForNextRound()) break;
   }
   stop.SetHandler(nullptr);
+  ExitCode worst = ExitSucceeded;
+  for (const auto& u : units) worst = WorseExitCode(worst, u->WorstCode());
   if (stop.Interrupted()) worst = ExitStopped;
   if (o.json)
     PrintJson(worst);

@@ -29,14 +29,14 @@ public:
   // The line a terminal shows for the unit: step, percent, elapsed, result.
   QString StatusLine(int nameWidth) const;
 
-  // This round.
-  ExitCode RoundCode() const { return roundCode; }
-  QString RoundText() const { return roundText; }
-  // All rounds.
+  // Over all rounds.
   int Chips() const { return chips; }
   int Passed() const { return passed; }
   int Failed() const { return failed; }
   ExitCode WorstCode() const { return worst; }
+  // A usage or file error, or a refused device, would only come again in
+  // the next round, as a single run's --repeat has it: the unit runs no more.
+  bool Retired() const { return worst == ExitUsage || worst == ExitRefused; }
 
 private:
   void TakeOutput();

@@ -94,6 +94,31 @@ private slots:
     }
   }
 
+  void anUnpluggedUnitIsTriedAgainNextRound() {
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    StationRig station(rig, {{}, {}});
+    QVERIFY2(station.Failure().isEmpty(), qPrintable(station.Failure()));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    QVERIFY(QFile::remove(station.Port(1)));
+    QProcess& cli = rig.Start(QStringList{"station"} + station.PortArguments() +
+                              QStringList{"--no-history", "--repeat", "program", image});
+    QByteArray err;
+    QVERIFY2(WaitForRoundPrompt(cli, err, 1), err.constData());
+    QVERIFY(station.PointPort(1, station.Unit(1)));
+    cli.write("\n");
+    QVERIFY2(WaitForRoundPrompt(cli, err, 2), err.constData());
+    cli.write("q\n");
+    QVERIFY(cli.waitForFinished(10000));
+    CliRig::Result result;
+    result.exitCode = cli.exitCode();
+    result.out = cli.readAllStandardOutput();
+    QVERIFY2(result.exitCode == 2, qPrintable(result.Describe()));
+    QCOMPARE(TableLine(result, "unitA"), QString("unitA 2 2 0 succeeded"));
+    QCOMPARE(TableLine(result, "unitB"), QString("unitB 2 1 1 communication failure"));
+    QCOMPARE(station.Unit(1).ChipImage(), ChipPattern(Code1.Size));
+  }
+
   void portsProbeTellsAUnitFromASilentPort() {
     CliRig rig(Code1);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
