@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <csignal>
+#include <unistd.h>
 
 #include "ops/RunClock.h"
 
@@ -23,6 +24,10 @@ void StationUnit::Start(const QString& program, const QStringList& arguments,
   // Every error of a worker is an event as well; its stderr would only
   // break into the lines the station draws.
   process->setStandardErrorFile(QProcess::nullDevice());
+  // A process group of its own: Ctrl+C on the terminal reaches the station
+  // alone, which passes exactly one stop on. A second one would end the
+  // worker at once, without closing its session.
+  process->setChildProcessModifier([] { setpgid(0, 0); });
   QObject::connect(process.get(), &QProcess::readyReadStandardOutput, [this] { TakeOutput(); });
   QObject::connect(process.get(), &QProcess::finished, [this] { Ended(); });
   QObject::connect(process.get(), &QProcess::errorOccurred, [this](QProcess::ProcessError error) {
