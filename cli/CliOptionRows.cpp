@@ -58,9 +58,14 @@ const std::vector<CliCommandRow>& CliCommandRows() {
       {"program", "FILE", "load FILE into a fresh 0xFF buffer and program it"},
       {"verify", "FILE", "load FILE and verify the chip against it"},
       {"auto", "FILE", "load FILE and run the stored Auto sequence (auto.cfg)"},
-      {"ports", "", "list the serial ports: path, by-id name, USB ids,\nserial number, COM number; --probe asks each one\nfor a unit (see PRODUCTION STATION)"},
-      {"station", "", "run COMMAND [FILE] on every --port at once, one\nworker per unit (see PRODUCTION STATION)"},
-      {"history", "", "print the station database's records (see\nPRODUCTION STATION)"},
+      {"ports", "[--probe] [--json]",
+       "list the serial ports with their by-id names, USB\nids, serial numbers and COM numbers; --probe asks\n"
+       "each one whether a unit answers"},
+      {"station", "--port P1 --port P2 ... COMMAND [FILE]",
+       "run COMMAND on every unit at once, one worker per\nunit, with a single run's options; also --repeat,\n"
+       "--history FILE, --no-history (man quorven-cli)"},
+      {"history", "[--since DATE] [--device NAME] [--csv|--json|--summary]",
+       "print the station database's records, or per device\nand day the chips, passed, failed and yield"},
       {"convert", "IN OUT",
        "load IN as File > Load would and write it to OUT\nas File > Save would; nothing is sent to the unit,\n"
        "and OUT is written only when IN loaded"},
