@@ -119,6 +119,22 @@ private slots:
     QCOMPARE(station.Unit(1).ChipImage(), ChipPattern(Code1.Size));
   }
 
+  void readWritesOneFilePerUnit() {
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    StationRig station(rig, {{"--load", rig.WriteFile("a.bin", ChipPattern(Code1.Size))}, {}});
+    QVERIFY2(station.Failure().isEmpty(), qPrintable(station.Failure()));
+    const CliRig::Result result =
+        rig.Run(QStringList{"station"} + station.PortArguments() + QStringList{"--no-history", "read", "chip.bin"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.Describe()));
+    for (int k : {0, 1}) {
+      QFile file(rig.FilePath(QString("chip-unit%1.bin").arg(QChar('A' + k))));
+      QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+      QCOMPARE(file.readAll(), station.Unit(k).ChipImage());
+    }
+    QVERIFY(!QFile::exists(rig.FilePath("chip.bin")));
+  }
+
   void portsProbeTellsAUnitFromASilentPort() {
     CliRig rig(Code1);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
