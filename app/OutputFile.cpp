@@ -30,15 +30,16 @@ QString RefusedKind(FileKind kind) {
   return {};
 }
 
-void WriteStraight(const QString& path, const QByteArray& content) {
-  QFile file(path);
+// Errors name path, as the user gave it; target is what it points at.
+void WriteStraight(const QString& path, const QString& target, const QByteArray& content) {
+  QFile file(target);
   const auto fail = [&](const QString& reason) { throw FileError{path, "The file cannot be written: " + reason}; };
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(file.errorString());
   if (file.write(content) != content.size()) fail(file.errorString());
 }
 
-void WriteByRename(const QString& path, const QByteArray& content) {
-  QSaveFile file(path);
+void WriteByRename(const QString& path, const QString& target, const QByteArray& content) {
+  QSaveFile file(target);
   const auto fail = [&](const QString& reason) { throw FileError{path, "The file cannot be written: " + reason}; };
   if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
   // Qt 6.4 can take a write cut short (a full disk, a file size limit) for a
@@ -56,9 +57,9 @@ void ReplaceFile(const QString& path, const QByteArray& content) {
   const FileKind kind = KindOfFile(target);
   if (const QString refused = RefusedKind(kind); !refused.isEmpty()) throw FileError{path, refused};
   if (WrittenStraight(kind))
-    WriteStraight(target, content);
+    WriteStraight(path, target, content);
   else
-    WriteByRename(target, content);
+    WriteByRename(path, target, content);
 }
 
 QString OutputFault(const QString& path) {

@@ -115,8 +115,11 @@ private:
     if (report.error.isEmpty()) report.error = message;
     return code;
   }
-  bool TakesImage() const { return o.operation && *o.operation != Operation::Erase && *o.operation != Operation::Blank &&
-                                   *o.operation != Operation::Lock; }
+  // Read, program, verify and auto: an image goes to or comes from the chip.
+  bool TakesImage() const {
+    return o.operation && *o.operation != Operation::Erase && *o.operation != Operation::Blank &&
+           *o.operation != Operation::Lock;
+  }
 
   const CliOptions& o;
   StopSignals& stop;
@@ -534,7 +537,10 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
     chip.failure.found = uint8_t(outcome.found);
   }
   if (o.verifyAll && outcome.result == OperationOutcome::ChipFailure) chip.failure.differences = tally.Json();
-  if (outcome.result == OperationOutcome::Refused && !outcome.reason.isEmpty()) {
+  // A refusal that was not already a message line ("Function not supported!" is one).
+  const QStringList& lines = console.MessageLines();
+  if (outcome.result == OperationOutcome::Refused && !outcome.reason.isEmpty() &&
+      (lines.isEmpty() || lines.last() != outcome.reason)) {
     console.Error(outcome.reason);
     if (chip.failure.error.isEmpty()) chip.failure.error = console.TakeFailure();
   }

@@ -1,5 +1,7 @@
 #include "cli/RunLog.h"
 
+#include "cli/IsoTime.h"
+
 QString RunLog::Open(const QString& path) {
   file.setFileName(path);
   if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return {};
@@ -7,7 +9,9 @@ QString RunLog::Open(const QString& path) {
 }
 
 QString RunLog::Stamped(const QDateTime& when, const QString& text) {
-  return when.toString("yyyy-MM-dd HH:mm:ss.zzz") + "  " + text;
+  // With the offset from UTC, so that the lines of stations in several time
+  // zones, or from both sides of a clock change, sort and compare.
+  return IsoTimeText(when) + "  " + text;
 }
 
 void RunLog::Line(const QString& text) {

@@ -1,23 +1,37 @@
 #include <QCoreApplication>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
 #include "cli/ExitCodes.h"
 #include "cli/HistoryCommand.h"
 #include "cli/PortsCommand.h"
-#include "cli/StationRun.h"
+#include "cli/RunLog.h"
 #include "cli/RunReport.h"
+#include "cli/ShellQuote.h"
+#include "cli/StationRun.h"
 #include "cli/StopSignals.h"
 
-static void Print(FILE* stream, const QString& text) {
+// False when the stream did not take it all (a full disk, a closed pipe).
+static bool Print(FILE* stream, const QString& text) {
   const QByteArray bytes = text.toLocal8Bit();
-  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-  std::fflush(stream);
+  return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size()) &&
+         std::fflush(stream) == 0;
+}
+
+static int Printed(const QString& text) {
+  if (Print(stdout, text)) return ExitSucceeded;
+  Print(stderr, QString("quorven-cli: standard output cannot be written: %1\n").arg(std::strerror(errno)));
+  return ExitUsage;
 }
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
+  // A reader that went away makes a write fail instead of ending the program.
+  std::signal(SIGPIPE, SIG_IGN);
   const QStringList arguments = app.arguments().mid(1);
   const QString first = arguments.value(0);
   if (first == "ports") return RunPortsCommand(arguments.mid(1));
@@ -31,6 +45,13 @@ int main(int argc, char* argv[]) {
   const std::optional<CliOptions> options = ParseCliOptions(arguments, &error, &partial);
   if (!options) {
     Print(stderr, "quorven-cli: " + error + "\nquorven-cli --help lists the commands and options.\n");
+    // A station's log keeps the refused line too: a script that went wrong shows there.
+    RunLog log;
+    if (!partial.logPath.isEmpty() && log.Open(partial.logPath).isEmpty()) {
+      log.Line("quorven-cli " + ShellQuoted(arguments));
+      log.Line(error);
+      log.Line(QString("Result: %1 (exit status %2)").arg(ResultName(ExitUsage)).arg(int(ExitUsage)));
+    }
     if (partial.json) {
       RunReport report;
       report.command = partial.command;
@@ -40,14 +61,8 @@ int main(int argc, char* argv[]) {
     }
     return ExitUsage;
   }
-  if (options->help) {
-    Print(stdout, HelpText());
-    return ExitSucceeded;
-  }
-  if (options->version) {
-    Print(stdout, VersionText());
-    return ExitSucceeded;
-  }
+  if (options->help) return Printed(HelpText());
+  if (options->version) return Printed(VersionText());
   StopSignals stop;
   return RunCommand(*options, stop);
 }

@@ -76,7 +76,7 @@ QStringList CliRig::WithPort(const QStringList& args) const {
 CliRig::Result CliRig::Run(const QStringList& args, const QByteArray& input, int timeoutMs) {
   QProcess process;
   process.setProcessEnvironment(environment);
-  process.setWorkingDirectory(dir.path());
+  process.setWorkingDirectory(workingDirectory.isEmpty() ? dir.path() : workingDirectory);
   process.start(QUORVEN_CLI_PATH, WithPort(args));
   Result result;
   if (!process.waitForStarted(5000)) return result;

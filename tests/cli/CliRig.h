@@ -47,6 +47,8 @@ public:
   QList<QByteArray> FramesAfterIdentify() const;
 
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  // Where the program runs; empty: the run folder.
+  QString workingDirectory;
   SimUnit sim;
 
 private:

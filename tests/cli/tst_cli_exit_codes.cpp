@@ -120,6 +120,7 @@ private slots:
     QTest::newRow("4: device outside the design") << c;
     c = {};
     c.device = Code20, c.args = {"erase"}, c.exitCode = 4, c.out = {"Function not supported!"};
+    c.err = "Function not supported!\n";
     QTest::newRow("4: erase not supported for code 20") << c;
   }
   void exitsWithWhatHappened() {
@@ -212,7 +213,7 @@ private slots:
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.first(), QString("earlier line"));
-    const QRegularExpression stamped(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}  )");
+    const QRegularExpression stamped(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d  )");
     for (const QString& line : lines.mid(1)) QVERIFY2(stamped.match(line).hasMatch(), qPrintable(line));
     const QString text = lines.join('\n');
     QVERIFY2(text.contains("  Blank Checking ...   OK!"), qPrintable(text));
