@@ -2,6 +2,7 @@
 #include <csignal>
 
 #include "app/DeviceInfo.h"
+#include "buffer/Crc32.h"
 #include "tests/cli/CliRig.h"
 #include "tests/cli/StationRig.h"
 #include "tests/ops/FunctionRig.h"
@@ -133,6 +134,36 @@ private slots:
       QCOMPARE(file.readAll(), station.Unit(k).ChipImage());
     }
     QVERIFY(!QFile::exists(rig.FilePath("chip.bin")));
+  }
+
+  void eventsTellEveryStepOfARun() {
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QByteArray chip = ChipPattern(Code1.Size);
+    const auto* pattern = reinterpret_cast<const uint8_t*>(chip.constData());
+    const QString image = rig.WriteFile("image.bin", chip);
+    QVERIFY(QFile::link(rig.sim.LinkPath(), rig.FilePath("bench-3")));
+    const CliRig::Result result = rig.Run({"--events", "--port", rig.FilePath("bench-3"), "program", image});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.Describe()));
+    QStringList kinds;
+    int lastPercent = -1;
+    for (const QString& line : result.OutLines()) {
+      const QJsonObject e = QJsonDocument::fromJson(line.toUtf8()).object();
+      QVERIFY2(!e.isEmpty(), qPrintable(line));
+      QCOMPARE(e["unit"].toString(), QString("bench-3"));
+      QVERIFY2(QDateTime::fromString(e["time"].toString(), Qt::ISODateWithMs).isValid(), qPrintable(line));
+      const QString kind = e["event"].toString();
+      if (kind == "progress") {
+        QVERIFY2(e["percent"].toInt() > lastPercent, qPrintable(line));
+        lastPercent = e["percent"].toInt();
+      }
+      if (kinds.isEmpty() || kinds.last() != kind) kinds << kind;
+      if (kind == "message") QCOMPARE(e["text"].toString(), QString("Programming ...   OK!"));
+      if (kind == "chip") QCOMPARE(e["crc32"].toString(), modFunc::Crc32Text(modFunc::Crc32(pattern, size_t(Code1.Size))));
+      if (kind == "exit") QCOMPARE(e["exit_code"].toInt(), 0);
+    }
+    QCOMPARE(kinds, (QStringList{"found", "step", "progress", "message", "chip", "exit"}));
+    QCOMPARE(lastPercent, 100);
   }
 
   void portsProbeTellsAUnitFromASilentPort() {

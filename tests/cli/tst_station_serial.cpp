@@ -135,6 +135,25 @@ private slots:
     QCOMPARE(Records(rig.FilePath("history.db")).size(), 4);
   }
 
+  void aNumberThatCannotBeCommittedStopsTheRun() {
+    // Slow writes: the serial file is taken away while the chip is programmed.
+    CliRig rig(Code1, {"--delay", "W:100"});
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    const QString serialFile = rig.WriteFile("next.txt", "77\n");
+    QProcess& cli = rig.Start({"program", image, "--serial", "7F0:2", "--serial-file", serialFile, "--repeat"});
+    QDeadlineTimer deadline(10000);
+    while (rig.sim.LogLines().size() < 4 && !deadline.hasExpired()) QThread::msleep(10);
+    QCOMPARE(FileText(serialFile), QByteArray("78\nreserved 77\n"));
+    QVERIFY(QFile::remove(serialFile) && QDir().mkdir(serialFile));
+    QVERIFY(cli.waitForFinished(10000));
+    const QByteArray err = cli.readAllStandardError();
+    QVERIFY2(cli.exitCode() == 3, err.constData());
+    QVERIFY2(err.contains("The serial number 77 was written into this chip and could not be committed"), err.constData());
+    // The chip itself went through, and carries the number.
+    QCOMPARE(SerialIn(rig.sim), uint64_t(77));
+  }
+
   void aWorkerKilledBetweenChipsKeepsEveryFinishedChip() {
     CliRig rig(Code1);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
