@@ -5,21 +5,11 @@
 // its bytes plus the pauses the run must make (detection's included).
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "bench/OpsTiming.h"
-
-namespace {
-
-bool WriteFile(const QString& path, const QByteArray& content) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-}  // namespace
+#include "bench/CliRunFolder.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -27,17 +17,7 @@ int main(int argc, char** argv) {
   const QString device = OpsTiming::StartPacedUnit(unit);
   if (device.isEmpty()) return 1;
   QTemporaryDir folder;
-  QByteArray image(OpsTiming::ChipBytes, '\0');
-  for (int a = 0; a < image.size(); ++a) image[a] = char(OpsTiming::ImageByte(a));
-  const bool written =
-      WriteFile(folder.filePath("quorven.cfg"), "1\r\n1\r\n1\r\n\"1.0\"\r\n\"bench\"\r\n") &&
-      WriteFile(folder.filePath("quorven.dev"),
-                QString("\"27C512\",\"\",\"\",1,%1,0,0,0\r\n").arg(OpsTiming::ChipBytes).toLatin1()) &&
-      WriteFile(folder.filePath("auto.cfg"), "0\r\n") && WriteFile(folder.filePath("image.bin"), image);
-  if (!written) {
-    std::fprintf(stderr, "cannot write the run folder %s\n", qPrintable(folder.path()));
-    return 1;
-  }
+  if (!OpsTiming::WriteCliRunFolder(folder)) return 1;
 
   int status = 0;
   for (const OpsTiming::Timing& op : {OpsTiming::Program, OpsTiming::Verify}) {

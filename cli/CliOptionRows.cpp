@@ -21,6 +21,7 @@ bool LoadsAFile(const CliOptions& o) { return IsConvert(o) || (o.operation && Lo
 bool WritesSerials(const CliOptions& o) { return o.operation && TakesSerial(*o.operation); }
 bool Repeats(const CliOptions& o) { return o.operation && TakesRepeat(*o.operation); }
 bool IsVerify(const CliOptions& o) { return o.operation == Operation::Verify; }
+bool HasOperation(const CliOptions& o) { return o.operation.has_value(); }
 
 QString Text(QString& field, const QString& value) {
   field = value;
@@ -100,6 +101,14 @@ const std::vector<CliCommandRow>& CliCommandRows() {
       {"program", "FILE", "load FILE into a fresh 0xFF buffer and program it"},
       {"verify", "FILE", "load FILE and verify the chip against it"},
       {"auto", "FILE", "load FILE and run the stored Auto sequence (auto.cfg)"},
+      {"ports", "[--probe] [--json]",
+       "list the serial ports with their by-id names, USB\nids, serial numbers and COM numbers; --probe asks\n"
+       "each one whether a unit answers"},
+      {"station", "--port P1 --port P2 ... COMMAND [FILE]",
+       "run COMMAND on every unit at once, one worker per\nunit, with a single run's options; also --repeat,\n"
+       "--history FILE, --no-history (man quorven-cli)"},
+      {"history", "[--since DATE] [--device NAME] [--csv|--json|--summary]",
+       "print the station database's records, or per device\nand day the chips, passed, failed and yield"},
       {"convert", "IN OUT",
        "load IN as File > Load would and write it to OUT\nas File > Save would; nothing is sent to the unit,\n"
        "and OUT is written only when IN loaded"},
@@ -181,6 +190,23 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        "and print the tally",
        [](CliOptions& o, const QString&) { return o.repeat = true, QString(); }, Repeats,
        "erase, blank, lock, program, verify and auto"},
+      {"serial-failed", 0, "reuse|skip",
+       "what a failed chip's serial number becomes: reuse\n(the default) gives it to the next chip, skip never\nuses it again",
+       [](CliOptions& o, const QString& v) {
+         if (v != "reuse" && v != "skip") return QString("expected reuse or skip");
+         o.serialFailed = v == "skip" ? SerialFailed::Skip : SerialFailed::Reuse;
+         return QString();
+       },
+       WritesSerials, "program and auto", "serial"},
+      {"events", 0, nullptr,
+       "JSON Lines on stdout, one object per event (step,\nprogress, message, chip, exit, ...) with the unit's\nname and a time stamp; nothing else on stdout",
+       [](CliOptions& o, const QString&) { return o.events = true, QString(); }},
+      {"history", 0, "FILE",
+       "add a record of every chip to the station database\nFILE (SQLite)",
+       [](CliOptions& o, const QString& v) { return Text(o.historyPath, v); }, HasOperation,
+       "the operations"},
+      {"operator", 0, "TEXT", "who runs the chips, for the history's records",
+       [](CliOptions& o, const QString& v) { return Text(o.operatorText, v); }, HasOperation, "the operations"},
       {"help", 'h', nullptr, "this text", [](CliOptions& o, const QString&) { return o.help = true, QString(); }},
       {"version", 'V', nullptr, "the program's version",
        [](CliOptions& o, const QString&) { return o.version = true, QString(); }},

@@ -133,6 +133,9 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
   if (!firstError.isEmpty()) return fail(firstError);
   if (o.command.isEmpty()) return fail("no command given");
   if (!command) return fail(QString("\"%1\" is not a command").arg(o.command));
+  // They read their own words; main hands them over only as the first word.
+  if (o.command == "ports" || o.command == "station" || o.command == "history")
+    return fail(QString("%1 comes first, before its options: quorven-cli %1 ...").arg(o.command));
   if (positional.size() < operands.size()) {
     if (operands.size() == 1) return fail(QString("%1 needs a %2").arg(o.command, operands[0]));
     return fail(QString("%1 takes %2 files: %3").arg(o.command).arg(operands.size()).arg(command->operands));
@@ -150,6 +153,7 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
     if (row->needs && !given.count(OptionRowNamed(row->needs)))
       return fail(QString("%1 needs --%2").arg(OptionName(*row), row->needs));
   }
+  if (o.events && o.json) return fail("--events and --json each take stdout; give one of them");
   // Standard output can carry one thing, standard input one.
   if (o.json && ((o.operation == Operation::Read && o.file == "-") || o.outFile == "-"))
     return fail("--json and a FILE of - would both write to standard output");

@@ -36,7 +36,13 @@ struct CliOptions {
   std::optional<SerialField> serial;
   bool serialBigEndian = false;
   QString serialFile;
+  SerialFailed serialFailed = SerialFailed::Reuse;
   bool repeat = false;
+  // --events: JSON Lines on stdout instead of the words.
+  bool events = false;
+  // --history FILE: a record of every chip in that database.
+  QString historyPath;
+  QString operatorText;
   // Data beyond the chip (or --size) is left out instead of refused.
   bool allowOutside = false;
   // verify: every difference, not only the first.

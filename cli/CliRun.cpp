@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QSerialPort>
+#include <QSysInfo>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -25,14 +25,18 @@
 #include "cli/CliTarget.h"
 #include "cli/Console.h"
 #include "cli/ConsoleView.h"
+#include "cli/History.h"
+#include "cli/IsoTime.h"
+#include "cli/LinkAttachment.h"
+#include "cli/PortList.h"
 #include "cli/RunReport.h"
 #include "cli/SettingsFolder.h"
 #include "cli/ShellQuote.h"
 #include "cli/StopSignals.h"
 #include "cli/VerifyTally.h"
 #include "files/FormatSniff.h"
+#include "link/ComPortName.h"
 #include "link/ParamTable.h"
-#include "link/Transport.h"
 #include "ops/DeviceOperations.h"
 #include "ops/DeviceRefusal.h"
 
@@ -47,28 +51,6 @@ bool SavesChip(const CliOptions& o) { return o.operation && OperationInfoOf(*o.o
 // waits at most a second, and closing a session that answers takes half
 // of one. Past that the unit is not answering.
 constexpr int StopGraceMs = 1500;
-
-// The port and the time base the link borrows, for as long as the run needs them.
-class BorrowedPort {
-public:
-  explicit BorrowedPort(std::function<void()> onLineLost) {
-    AttachLink(&cm, &totmr);
-    ConfigurePort();
-    SetLinkLostHandler(std::move(onLineLost));
-  }
-  ~BorrowedPort() {
-    SetLinkLostHandler(nullptr);
-    Close();
-    DetachLink();
-  }
-  void Close() {
-    if (cm.isOpen()) cm.close();
-  }
-
-private:
-  QSerialPort cm;
-  QTimer totmr;
-};
 
 bool IsStandardStream(const QString& file) { return file == "-"; }
 
@@ -90,7 +72,7 @@ std::optional<QByteArray> ReadStandardInput(QString* error) {
 class CommandRun {
 public:
   CommandRun(const CliOptions& options, StopSignals& stop)
-      : o(options), stop(stop), console(options.quiet, options.json), view(console), ops(view) {
+      : o(options), stop(stop), console(options.quiet, options.json, options.events), view(console), ops(view) {
     view.Attach(ops);
   }
 
@@ -121,12 +103,16 @@ private:
   ExitCode RunChip(int index, ChipReport& chip);
   // The image written at the end of a run: FILE of read, OUT of convert.
   std::optional<ExitCode> WriteImage(const QString& file, FileFormat format, int32_t size);
-  // After a chip that passed: the number it used is spent.
-  ExitCode SpendSerial();
+  // The chip's number is spent, or given back for the next chip.
+  ExitCode SettleSerial(uint64_t number, ExitCode chipCode);
+  std::optional<ExitCode> OpenHistory();
+  // Its record, written when the chip has ended; the exit code to end with when it cannot be.
+  std::optional<ExitCode> RecordChip(const ChipReport& chip, const QDateTime& started);
+  void ReportChipEvent(const ChipReport& chip);
   enum class Answer { Next, Quit, Stopped };
   Answer AskForNextChip();
   // A second stop, or a unit that does not let the first one end the run.
-  [[noreturn]] void EndAtOnce(BorrowedPort& link, const QString& why);
+  [[noreturn]] void EndAtOnce(LinkAttachment& link, const QString& why);
   void Finish(ExitCode code);
 
   ExitCode Fail(ExitCode code, const QString& message) {
@@ -148,7 +134,10 @@ private:
   RunReport report;
   PortChoice port;
   QElapsedTimer clock;
-  uint64_t serial = 0;
+  std::optional<SerialSource> serials;
+  // What the chip's serial number became: committed, returned or skipped.
+  QString serialState;
+  std::optional<History> history;
   bool operationRunning = false;
   FileFormat fileFormat = FileFormat::Binary;
   // The highest buffer address the loaded file holds data at; -1: none.
@@ -175,7 +164,8 @@ int CommandRun::Execute() {
     if (o.command == "devices") return ListDevices();
     if (auto end = ChoosePort()) return *end;
     if (o.command == "detect") return DetectOnly();
-    for (auto step : {&CommandRun::ChooseDevice, &CommandRun::PrepareSerial, &CommandRun::PrepareFile})
+    for (auto step : {&CommandRun::ChooseDevice, &CommandRun::PrepareSerial, &CommandRun::PrepareFile,
+                      &CommandRun::OpenHistory})
       if (auto end = (this->*step)()) return *end;
     if (stop.Interrupted()) return ExitStopped;
     return RunChips();
@@ -203,6 +193,8 @@ void CommandRun::Finish(ExitCode code) {
     if (report.error.isEmpty()) report.error = ResultName(code);
   }
   console.Note(QString("Result: %1 (exit status %2)").arg(ResultName(code)).arg(int(code)));
+  if (EventStream* events = console.Events())
+    events->Emit("exit", {{"exit_code", int(code)}, {"result", ResultName(code)}});
   if (o.json) console.WriteStdout(report.Json());
 }
 
@@ -250,7 +242,17 @@ std::optional<ExitCode> CommandRun::ChoosePort() {
   const auto choice = ParsePortChoice(o.port.isEmpty() ? QString::number(ComPort) : o.port, &error);
   if (!choice) return Fail(ExitUsage, error);
   port = *choice;
+  if (!port.usbSerial.isEmpty()) {
+    const UsbMatch match = MatchUsbSerial(SystemPorts(), port.usbSerial);
+    if (!match.port) return Fail(match.fault == UsbMatch::NoPort ? ExitLinkFailed : ExitUsage, match.reason);
+    port.path = match.port->path;
+  }
   report.port = port.Name();
+  if (EventStream* events = console.Events()) {
+    const QString device = port.comPort > 0 ? ComPortDevice(port.comPort) : port.path;
+    events->SetUnit(UnitName(device.isEmpty() ? port.Name() : device));
+    console.Log().SetUnit(events->Unit());
+  }
   return std::nullopt;
 }
 
@@ -288,15 +290,16 @@ std::optional<ExitCode> CommandRun::PrepareSerial() {
   if (!o.serial) return std::nullopt;
   if (const QString fault = SerialRangeFault(*o.serial, SelectedDeviceInfo().Size); !fault.isEmpty())
     return Fail(ExitUsage, "--serial: " + fault);
-  serial = o.serial->start;
+  uint64_t first = o.serial->start;
   if (!o.serialFile.isEmpty()) {
     QString error;
     const auto stored = ReadSerialFile(o.serialFile, &error);
     if (!error.isEmpty()) return Fail(ExitUsage, error);
-    if (stored) serial = *stored;
+    if (stored) first = *stored;
   }
-  if (const QString fault = SerialValueFault(*o.serial, serial); !fault.isEmpty())
+  if (const QString fault = SerialValueFault(*o.serial, first); !fault.isEmpty())
     return Fail(ExitUsage, "--serial: " + fault);
+  serials.emplace(*o.serial, o.serialFile, o.serialFailed);
   return std::nullopt;
 }
 
@@ -347,6 +350,13 @@ std::optional<ExitCode> CommandRun::CheckContent(FileFormat format) {
                     .arg(o.file, FormatName(*shown), FormatName(format)));
   // A warning, not a failure of the run.
   console.TakeFailure();
+  return std::nullopt;
+}
+
+std::optional<ExitCode> CommandRun::OpenHistory() {
+  if (o.historyPath.isEmpty()) return std::nullopt;
+  history.emplace();
+  if (const QString fault = history->Open(o.historyPath); !fault.isEmpty()) return Fail(ExitUsage, fault);
   return std::nullopt;
 }
 
@@ -402,7 +412,7 @@ std::optional<ExitCode> CommandRun::WriteImage(const QString& file, FileFormat f
 }
 
 ExitCode CommandRun::DetectOnly() {
-  BorrowedPort link(nullptr);
+  LinkAttachment link(nullptr);
   const Detection found = port.Detect();
   if (stop.Interrupted()) return ExitStopped;
   if (found.result != Detection::Found) return Fail(ExitLinkFailed, port.FailureMessage(found));
@@ -411,7 +421,7 @@ ExitCode CommandRun::DetectOnly() {
   return ExitSucceeded;
 }
 
-void CommandRun::EndAtOnce(BorrowedPort& link, const QString& why) {
+void CommandRun::EndAtOnce(LinkAttachment& link, const QString& why) {
   link.Close();
   console.Error(why);
   Finish(ExitStopped);
@@ -423,7 +433,7 @@ ExitCode CommandRun::RunChips() {
   const int index = RowOf(*o.operation);
   report.listChips = o.repeat || o.serial;
 
-  BorrowedPort link([this] { console.Error("The line to the programmer was lost."); });
+  LinkAttachment link([this] { console.Error("The line to the programmer was lost."); });
   QTimer grace;
   grace.setSingleShot(true);
   QObject::connect(&grace, &QTimer::timeout, [&] {
@@ -447,8 +457,12 @@ ExitCode CommandRun::RunChips() {
     ChipReport chip;
     chip.chip = n;
     const qsizetype linesBefore = console.MessageLines().size();
+    const QDateTime started = QDateTime::currentDateTime();
+    console.Steps().Take();
     chip.exitCode = RunChip(index, chip);
     chip.messages = console.MessageLines().mid(linesBefore);
+    if (auto end = RecordChip(chip, started)) chip.exitCode = *end;
+    ReportChipEvent(chip);
     if (chip.exitCode != ExitSucceeded && chip.failure.error.isEmpty()) chip.failure.error = console.TakeFailure();
     if (chip.exitCode != ExitSucceeded && chip.failure.error.isEmpty()) chip.failure.error = ResultName(chip.exitCode);
     report.chips << chip;
@@ -479,19 +493,34 @@ ExitCode CommandRun::RunChips() {
 }
 
 ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
+  serialState.clear();
   if (stop.Interrupted()) return ExitStopped;
-  // The number after a run of passed chips may have outgrown its field.
-  if (o.serial)
-    if (const QString fault = SerialValueFault(*o.serial, serial); !fault.isEmpty())
+  // Reserved before the unit is asked, so that no other run sharing the
+  // serial file can take the same number while this chip is programmed.
+  std::optional<uint64_t> serial;
+  if (serials) {
+    QString error;
+    serial = serials->Reserve(&error);
+    if (!serial) return Fail(ExitUsage, error);
+    // The number after a run of passed chips may have outgrown its field.
+    if (const QString fault = SerialValueFault(*o.serial, *serial); !fault.isEmpty()) {
+      serials->Settle(*serial, false);
       return Fail(ExitUsage, "--serial: " + fault);
+    }
+  }
   const Detection found = port.Detect();
-  if (stop.Interrupted()) return ExitStopped;
-  if (found.result != Detection::Found) return Fail(ExitLinkFailed, port.FailureMessage(found));
+  if (found.result != Detection::Found || stop.Interrupted()) {
+    // Nothing was programmed: the number is the next chip's.
+    if (serial) serials->Settle(*serial, false);
+    if (stop.Interrupted()) return ExitStopped;
+    return Fail(ExitLinkFailed, port.FailureMessage(found));
+  }
   report.firmware = found.firmware;
   console.Note(QString("Found the programmer on %1: firmware %2").arg(found.device, found.firmware));
+  if (EventStream* events = console.Events()) events->Emit("found", {{"firmware", found.firmware}});
 
-  if (o.serial) {
-    WriteSerial(*o.serial, serial);
+  if (serial) {
+    WriteSerial(*o.serial, *serial);
     chip.serial = serial;
   }
   tally = {};
@@ -523,24 +552,67 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
   }
   if (code == ExitSucceeded && SavesChip(o))
     if (auto end = WriteImage(o.file, o.FileFormat(), size)) code = *end;
-  if (code == ExitSucceeded && o.serial) code = SpendSerial();
+  if (serial) code = SettleSerial(*serial, code);
   if (code != ExitSucceeded && chip.failure.error.isEmpty()) chip.failure.error = console.TakeFailure();
   // The chip's result stands (a file read is kept, a number used is spent),
   // but a stop asked for ends the run as stopped.
   return stop.Interrupted() ? ExitStopped : code;
 }
 
-ExitCode CommandRun::SpendSerial() {
-  const auto next = NextSerial(*o.serial, serial);
-  if (!next) return Fail(ExitUsage, QString("--serial: no serial number follows %1").arg(qulonglong(serial)));
-  if (!o.serialFile.isEmpty())
-    if (const QString error = StoreSerialFile(o.serialFile, *next); !error.isEmpty())
-      return Fail(ExitUsage, QString("%1 The serial number %2 was written into this chip: do not use it again. The"
-                                     " run stops here.")
-                                 .arg(QString(error).replace('\n', ' '))
-                                 .arg(qulonglong(serial)));
-  serial = *next;
-  return ExitSucceeded;
+ExitCode CommandRun::SettleSerial(uint64_t number, ExitCode chipCode) {
+  const bool passed = chipCode == ExitSucceeded;
+  serialState = passed ? "committed" : o.serialFailed == SerialFailed::Skip ? "skipped" : "returned";
+  if (const QString error = serials->Settle(number, passed); !error.isEmpty())
+    return Fail(ExitUsage, QString("%1 The serial number %2 was written into this chip and could not be %3: do not"
+                                   " use it again. The run stops here.")
+                               .arg(QString(error).replace('\n', ' '))
+                               .arg(qulonglong(number))
+                               .arg(passed ? "committed" : "given back"));
+  return chipCode;
+}
+
+std::optional<ExitCode> CommandRun::RecordChip(const ChipReport& chip, const QDateTime& started) {
+  if (!history) return std::nullopt;
+  ChipRecord r;
+  r.started = IsoTimeText(started);
+  r.ended = IsoTimeText(QDateTime::currentDateTime());
+  r.host = QSysInfo::machineHostName();
+  r.operatorText = o.operatorText;
+  r.command = o.command;
+  r.port = port.comPort > 0 ? ComPortDevice(port.comPort) : port.path;
+  r.byId = ByIdPathOf(r.port);
+  for (const PortDescription& p : SystemPorts())
+    if (p.path == QFileInfo(r.port).canonicalFilePath()) r.usbSerial = p.usbSerial;
+  r.firmware = report.firmware;
+  r.device = report.device;
+  if (!o.file.isEmpty()) {
+    r.file = IsStandardStream(o.file) ? o.file : QFileInfo(o.file).fileName();
+    if (QFileInfo(o.file).isFile()) r.fileSize = QFileInfo(o.file).size();
+  }
+  if (chip.image) r.crc32 = chip.image->crc;
+  r.serial = chip.serial;
+  if (chip.serial) r.serialState = serialState;
+  r.address = chip.failure.address;
+  r.exitCode = int(chip.exitCode);
+  r.result = ResultName(chip.exitCode);
+  r.version = QUORVEN_VERSION;
+  r.steps = console.Steps().Take();
+  if (const QString fault = history->Write(r); !fault.isEmpty())
+    return Fail(ExitUsage, QString("The chip's record could not be written to %1: %2").arg(o.historyPath, fault));
+  return std::nullopt;
+}
+
+void CommandRun::ReportChipEvent(const ChipReport& chip) {
+  EventStream* events = console.Events();
+  if (!events) return;
+  QJsonObject fields{{"chip", chip.chip}, {"exit_code", int(chip.exitCode)}, {"result", ResultName(chip.exitCode)}};
+  if (chip.serial) {
+    fields["serial"] = QString::number(qulonglong(*chip.serial));
+    fields["serial_state"] = serialState;
+  }
+  if (chip.failure.address) fields["address"] = Hex4(*chip.failure.address);
+  if (chip.image) fields["crc32"] = Crc32Text(chip.image->crc);
+  events->Emit("chip", fields);
 }
 
 CommandRun::Answer CommandRun::AskForNextChip() {

@@ -30,6 +30,14 @@ std::optional<PortChoice> ParsePortChoice(const QString& text, QString* error) {
     choice.comPort = int16_t(*number);
     return choice;
   }
+  if (text.startsWith("usb:", Qt::CaseInsensitive)) {
+    choice.usbSerial = text.mid(4);
+    if (choice.usbSerial.isEmpty()) {
+      *error = "--port usb: needs the unit's USB serial number, as quorven-cli ports lists it";
+      return std::nullopt;
+    }
+    return choice;
+  }
   if (text.isEmpty()) {
     *error = "--port needs a COM number or a device path";
     return std::nullopt;

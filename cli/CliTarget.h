@@ -10,6 +10,8 @@
 struct PortChoice {
   int16_t comPort = 0;
   QString path;
+  // usb:SERIAL, until it is resolved into path.
+  QString usbSerial;
 
   // "COM3" or the path, as messages name the port.
   QString Name() const;
@@ -18,7 +20,7 @@ struct PortChoice {
   QString FailureMessage(const modFunc::Detection& detection) const;
 };
 
-// "3", "COM3" (any case) or a path; nothing, with the reason, for a COM
+// "3", "COM3" (any case), "usb:SERIAL" or a path; nothing, with the reason, for a COM
 // number outside 1 to 16 or an empty text.
 std::optional<PortChoice> ParsePortChoice(const QString& text, QString* error);
 

@@ -13,7 +13,21 @@ static ProgressMeter::Mode MeterMode(bool quiet) {
 // "Reading ...   OK!", and an Auto sequence's "Erasing ...OK".
 static bool SaysItWentWell(const QString& line) { return line.endsWith("OK!") || line.endsWith("OK"); }
 
-Console::Console(bool quiet, bool json) : quiet(quiet), json(json), meter(MeterMode(quiet)) {}
+Console::Console(bool quiet, bool json, bool withEvents)
+    : quiet(quiet), json(json), meter(MeterMode(quiet || withEvents)) {
+  if (withEvents) events.emplace();
+}
+
+void Console::StepStarted(const QString& text) {
+  const QString label = ProgressMeter::Label(text);
+  steps.Started(label);
+  if (events) events->StepStarted(label);
+}
+
+void Console::Progress(const QString& text, int progress) {
+  if (events) events->Progress(progress);
+  meter.Show(text, progress);
+}
 
 bool Console::WriteStdout(const QByteArray& bytes) {
   if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
@@ -35,7 +49,7 @@ void Console::Out(FILE* stream, const QString& text) {
 }
 
 FILE* Console::LineStream() const {
-  if (json) return nullptr;
+  if (json || events) return nullptr;
   return stdoutIsData ? stderr : stdout;
 }
 
@@ -47,6 +61,8 @@ QString Console::TakeFailure() { return std::exchange(failure, QString()); }
 
 void Console::MessageLine(const QString& text, const QString& detail) {
   messages << text;
+  steps.Ended(text);
+  if (events) events->MessageLine(text);
   if (SaysItWentWell(text)) {
     log.Line(text);
     if (FILE* stream = LineStream(); stream && !quiet) Out(stream, text);
@@ -61,6 +77,8 @@ void Console::MessageLine(const QString& text, const QString& detail) {
 
 void Console::FailureLine(const QString& text) {
   messages << text;
+  steps.Ended(text);
+  if (events) events->MessageLine(text);
   log.Line(text);
   Failure(text);
   if (LineStream() == stdout && !quiet) Out(stdout, text);
@@ -69,16 +87,19 @@ void Console::FailureLine(const QString& text) {
 
 void Console::Data(const QString& text) {
   log.Line(text);
+  if (events) events->Result(text);
   if (FILE* stream = LineStream()) Out(stream, text);
 }
 
 void Console::Result(const QString& text) {
   log.Line(text);
+  if (events) events->Result(text);
   if (FILE* stream = LineStream(); stream && !quiet) Out(stream, text);
 }
 
 void Console::Error(const QString& text) {
   log.Line(text);
+  if (events) events->Error(text);
   Failure(text);
   Out(stderr, text);
 }

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "cli/ChipSteps.h"
+#include "cli/EventStream.h"
 #include "cli/ProgressMeter.h"
 #include "cli/RunLog.h"
 
@@ -11,13 +15,20 @@
 // "-" for the file (they go to stderr then); --quiet drops progress and
 // the lines that say something went well, never a failure and never the
 // data a command was asked for. Every failure goes to stderr as well;
-// everything worth keeping into the --log file.
+// everything worth keeping into the --log file. With --events stdout
+// carries the event stream and nothing else.
 class Console {
 public:
-  Console(bool quiet, bool json);
+  Console(bool quiet, bool json, bool events = false);
 
   RunLog& Log() { return log; }
-  ProgressMeter& Meter() { return meter; }
+  ChipSteps& Steps() { return steps; }
+  // The event stream, when --events asked for one.
+  EventStream* Events() { return events ? &*events : nullptr; }
+
+  // An operation's message line has opened with this text.
+  void StepStarted(const QString& text);
+  void Progress(const QString& text, int progress);
 
   // Standard output carries a file from now on.
   void GiveStdoutToData() { stdoutIsData = true; }
@@ -60,6 +71,8 @@ private:
   bool stdoutIsData = false;
   RunLog log;
   ProgressMeter meter;
+  std::optional<EventStream> events;
+  ChipSteps steps;
   QStringList messages;
   QString failure;
   QString stdoutFault;

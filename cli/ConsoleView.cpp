@@ -19,7 +19,10 @@ void ConsoleView::ShowMsg(int line, const QString& text) {
     if (key == openKey) openText.clear();
     return;
   }
-  if (key != openKey) Finish();
+  if (key != openKey) {
+    Finish();
+    console.StepStarted(text);
+  }
   openKey = key;
   openText = text;
 }
@@ -32,7 +35,7 @@ void ConsoleView::Finish(const QString& detail) {
 
 void ConsoleView::DrawProgress(int progress) {
   // Run shows 0 before any operation has named itself on a line.
-  if (!openText.isEmpty()) console.Meter().Show(openText, progress);
+  if (!openText.isEmpty()) console.Progress(openText, progress);
 }
 
 void ConsoleView::ShowCommunicationError() { console.Error("Communication Error!"); }

@@ -10,6 +10,8 @@ public:
   // Empty when the log is open; otherwise why it cannot be.
   QString Open(const QString& path);
   bool IsOpen() const { return file.isOpen(); }
+  // Each line names the unit, so that runs on several units can share one file.
+  void SetUnit(const QString& name) { unit = name; }
   // Written and flushed at once: a run that is killed keeps its lines.
   void Line(const QString& text);
 
@@ -17,4 +19,5 @@ public:
 
 private:
   QFile file;
+  QString unit;
 };

@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 
 #include "app/OutputFile.h"
 #include "app/TextItems.h"
 #include "buffer/Buffer.h"
+#include "cli/FileLock.h"
 #include "cli/NumberText.h"
 
 using namespace modFunc;
@@ -67,10 +69,12 @@ std::optional<uint64_t> NextSerial(const SerialField& field, uint64_t value) {
 std::optional<uint64_t> ReadSerialFile(const QString& path, QString* error) {
   if (!QFile::exists(path)) return std::nullopt;
   try {
-    const QString text = QString::fromLatin1(ReadWholeFile(path)).trimmed();
-    const auto value = DecimalOrHexValue(text);
-    if (!value) *error = QString("%1: the serial file holds \"%2\", not the next serial number").arg(path, text.left(40));
-    return value;
+    const auto book = SerialBook::Parse(ReadWholeFile(path), error);
+    if (!book) {
+      *error = path + ": " + *error;
+      return std::nullopt;
+    }
+    return book->next;
   } catch (const FileError& e) {
     *error = e.path + ": " + e.problem;
     return std::nullopt;
@@ -84,4 +88,112 @@ QString StoreSerialFile(const QString& path, uint64_t next) {
   } catch (const FileError& e) {
     return e.path + ": " + e.problem;
   }
+}
+
+std::optional<uint64_t> SerialBook::Take(const SerialField& field, QString* error) {
+  uint64_t number = next;
+  if (!returned.isEmpty()) {
+    const auto smallest = std::min_element(returned.begin(), returned.end());
+    number = *smallest;
+    returned.erase(smallest);
+  } else {
+    const auto after = NextSerial(field, next);
+    if (!after) {
+      *error = QString("--serial: no serial number follows %1").arg(qulonglong(next));
+      return std::nullopt;
+    }
+    next = *after;
+  }
+  reserved.append(number);
+  return number;
+}
+
+void SerialBook::Commit(uint64_t number) { reserved.removeOne(number); }
+
+void SerialBook::GiveBack(const SerialField& field, uint64_t number) {
+  reserved.removeOne(number);
+  // Nobody took a number since: the file reads as if the chip had never been tried.
+  if (NextSerial(field, number) == next)
+    next = number;
+  else
+    returned.append(number);
+}
+
+QByteArray SerialBook::Text() const {
+  QByteArray text = QByteArray::number(qulonglong(next)) + '\n';
+  for (uint64_t n : reserved) text += "reserved " + QByteArray::number(qulonglong(n)) + '\n';
+  for (uint64_t n : returned) text += "returned " + QByteArray::number(qulonglong(n)) + '\n';
+  return text;
+}
+
+std::optional<SerialBook> SerialBook::Parse(const QByteArray& text, QString* error) {
+  const QStringList lines = QString::fromLatin1(text).split('\n', Qt::SkipEmptyParts);
+  SerialBook book;
+  const auto fail = [&](const QString& line) {
+    *error = QString("the serial file holds \"%1\", not the next serial number").arg(line.trimmed().left(40));
+    return std::nullopt;
+  };
+  for (int i = 0; i < lines.size(); ++i) {
+    const QStringList words = lines[i].trimmed().split(' ', Qt::SkipEmptyParts);
+    const auto value = DecimalOrHexValue(words.value(words.size() - 1));
+    if (!value || words.size() > 2) return fail(lines[i]);
+    if (i == 0 && words.size() == 1)
+      book.next = *value;
+    else if (i > 0 && words.size() == 2 && words[0] == "reserved")
+      book.reserved.append(*value);
+    else if (i > 0 && words.size() == 2 && words[0] == "returned")
+      book.returned.append(*value);
+    else
+      return fail(lines[i]);
+  }
+  if (lines.isEmpty()) return fail(QString());
+  return book;
+}
+
+SerialSource::SerialSource(const SerialField& field, const QString& path, SerialFailed failed)
+    : field(field), path(path), failed(failed) {
+  memory.next = field.start;
+}
+
+template <typename Change>
+QString SerialSource::Update(const Change& change) {
+  if (path.isEmpty()) return change(memory);
+  FileLock lock;
+  if (const QString fault = lock.Lock(path + ".lock"); !fault.isEmpty()) return fault;
+  SerialBook book;
+  book.next = field.start;
+  try {
+    if (QFile::exists(path)) {
+      QString error;
+      const auto stored = SerialBook::Parse(ReadWholeFile(path), &error);
+      if (!stored) return path + ": " + error;
+      book = *stored;
+    }
+    if (const QString refused = change(book); !refused.isEmpty()) return refused;
+    ReplaceFile(path, book.Text());
+    return {};
+  } catch (const FileError& e) {
+    return e.path + ": " + e.problem;
+  }
+}
+
+std::optional<uint64_t> SerialSource::Reserve(QString* error) {
+  std::optional<uint64_t> number;
+  *error = Update([&](SerialBook& book) {
+    QString refused;
+    number = book.Take(field, &refused);
+    return refused;
+  });
+  if (!error->isEmpty()) return std::nullopt;
+  return number;
+}
+
+QString SerialSource::Settle(uint64_t number, bool passed) {
+  return Update([&](SerialBook& book) {
+    if (passed || failed == SerialFailed::Skip)
+      book.Commit(number);
+    else
+      book.GiveBack(field, number);
+    return QString();
+  });
 }

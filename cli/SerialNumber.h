@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -36,3 +37,50 @@ std::optional<uint64_t> NextSerial(const SerialField& field, uint64_t value);
 std::optional<uint64_t> ReadSerialFile(const QString& path, QString* error);
 // Replaces the file in one step; the reason when it could not.
 QString StoreSerialFile(const QString& path, uint64_t next);
+
+// What the serial file holds: its first line is the next number never
+// handed out; then a line "reserved N" for each number a chip is being
+// programmed with, and "returned N" for each number a failed chip gave back
+// for the next chip to take. A run killed in the middle of a chip leaves
+// its number reserved: it is never handed out again.
+struct SerialBook {
+  uint64_t next = 1;
+  QList<uint64_t> reserved;
+  QList<uint64_t> returned;
+
+  // The smallest number given back, else the next one; nothing, with the
+  // reason, when no number would follow it.
+  std::optional<uint64_t> Take(const SerialField& field, QString* error);
+  // The chip passed (or, when failed chips spend their number, failed).
+  void Commit(uint64_t number);
+  // The chip failed: the next chip gets the number.
+  void GiveBack(const SerialField& field, uint64_t number);
+
+  QByteArray Text() const;
+  static std::optional<SerialBook> Parse(const QByteArray& text, QString* error);
+};
+
+// --serial-failed: what a failed chip's number becomes.
+enum class SerialFailed { Reuse, Skip };
+
+// Hands out the serial numbers of a run. With a serial file, every step
+// reads and replaces the file under an exclusive lock, so that runs on
+// several units sharing the file never give one number to two chips.
+class SerialSource {
+public:
+  SerialSource(const SerialField& field, const QString& path, SerialFailed failed);
+
+  // The number for the chip about to be programmed; nothing, with the reason.
+  std::optional<uint64_t> Reserve(QString* error);
+  // The chip has ended; the reason when the file could not take it.
+  QString Settle(uint64_t number, bool passed);
+
+private:
+  template <typename Change>
+  QString Update(const Change& change);
+
+  SerialField field;
+  QString path;
+  SerialFailed failed;
+  SerialBook memory;
+};

@@ -7,9 +7,12 @@
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
 #include "cli/ExitCodes.h"
+#include "cli/HistoryCommand.h"
+#include "cli/PortsCommand.h"
 #include "cli/RunLog.h"
 #include "cli/RunReport.h"
 #include "cli/ShellQuote.h"
+#include "cli/StationRun.h"
 #include "cli/StopSignals.h"
 
 // False when the stream did not take it all (a full disk, a closed pipe).
@@ -30,6 +33,13 @@ int main(int argc, char* argv[]) {
   // A reader that went away makes a write fail instead of ending the program.
   std::signal(SIGPIPE, SIG_IGN);
   const QStringList arguments = app.arguments().mid(1);
+  const QString first = arguments.value(0);
+  if (first == "ports") return RunPortsCommand(arguments.mid(1));
+  if (first == "history") return RunHistoryCommand(arguments.mid(1));
+  if (first == "station") {
+    StopSignals stop;
+    return RunStation(arguments.mid(1), stop);
+  }
   QString error;
   CliOptions partial;
   const std::optional<CliOptions> options = ParseCliOptions(arguments, &error, &partial);

@@ -106,7 +106,10 @@ private slots:
     QCOMPARE(o["chips"].toArray()[0].toObject()["serial"].toInt(), 0x01020304);
   }
 
-  void aNumberThatCannotBeStoredStopsTheRun() {
+  // The number is reserved in the file before the chip is written, so a file
+  // that can no longer be kept stops the run before the next chip gets a
+  // number that might be handed out again.
+  void aSerialFileThatCannotBeKeptStopsTheRunBeforeTheNextChip() {
     CliRig rig(Code1);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
@@ -116,15 +119,16 @@ private slots:
     QByteArray err;
     QVERIFY2(WaitForPrompt(cli, err, 1), err.constData());
     QCOMPARE(FileText(serialFile), QByteArray("6\n"));
-    // The folder is gone by the time the second chip passed.
+    const qsizetype framesAfterFirstChip = rig.sim.Frames().size();
     QVERIFY(QDir(rig.FilePath("station")).removeRecursively());
     cli.write("\n");
     QVERIFY(cli.waitForFinished(20000));
     err += cli.readAllStandardError();
     QCOMPARE(cli.exitCode(), 3);
-    QCOMPARE(SerialBytes(rig.sim, 0x7F0, 2), QByteArray::fromHex("0600"));
-    QVERIFY2(err.contains("The serial number 6 was written into this chip: do not use it again."), err.constData());
-    // No further chip was asked for.
+    QVERIFY2(err.contains(serialFile.toUtf8()), err.constData());
+    // The second chip was not programmed: the unit holds the first one's number.
+    QCOMPARE(SerialBytes(rig.sim, 0x7F0, 2), QByteArray::fromHex("0500"));
+    for (const QByteArray& frame : rig.sim.Frames().mid(framesAfterFirstChip)) QVERIFY(frame.mid(4, 1) != "D");
     QCOMPARE(err.count("Insert the next chip"), 1);
   }
 

@@ -1,0 +1,36 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+#include "cli/ChipRecord.h"
+
+// The station database: SQLite through Qt SQL, one row of chips per chip
+// and its steps beside it, written in one transaction when the chip ends.
+// Several processes write one file at once: WAL mode and a busy timeout.
+class History {
+public:
+  History();
+  ~History();
+  History(const History&) = delete;
+  History& operator=(const History&) = delete;
+
+  // Opens (and creates, with its folder) the database; empty when it is
+  // open, else why not.
+  QString Open(const QString& path);
+  // Empty when the record was written, else why not.
+  QString Write(const ChipRecord& record);
+
+  struct Filter {
+    // Records started on or after this day (YYYY-MM-DD) or moment.
+    QString since;
+    QString device;
+  };
+  // Oldest first; the reason in error when they cannot be read.
+  QList<ChipRecord> Read(const Filter& filter, QString* error);
+
+  // $XDG_DATA_HOME/quorven/history.db, or under ~/.local/share.
+  static QString DefaultPath();
+
+private:
+  QString connection;
+};

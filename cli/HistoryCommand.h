@@ -1,0 +1,6 @@
+#pragma once
+#include <QStringList>
+
+// quorven-cli history [--history FILE] [--since DATE] [--device NAME]
+// [--csv | --json | --summary]: the records of the station database.
+int RunHistoryCommand(const QStringList& arguments);

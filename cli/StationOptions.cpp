@@ -1,0 +1,51 @@
+#include "cli/StationOptions.h"
+
+#include <QFileInfo>
+
+#include "cli/CommandArguments.h"
+#include "cli/History.h"
+
+std::optional<StationOptions> ParseStationOptions(const QStringList& arguments, QString* error) {
+  // The short forms a single run knows for the options the station keeps.
+  QStringList words = arguments;
+  for (QString& word : words)
+    if (word == "-p" || word == "-q") word = word == "-p" ? "--port" : "--quiet";
+  const auto args =
+      ParseCommandArguments(words, {"repeat", "json", "quiet", "no-history"}, {"port", "history"}, error, true);
+  if (!args) return std::nullopt;
+  const auto fail = [&](const QString& why) {
+    *error = why;
+    return std::nullopt;
+  };
+  StationOptions s;
+  s.ports = args->Values("port");
+  if (s.ports.isEmpty()) return fail("station needs a --port for each unit");
+  if (s.ports.removeDuplicates() > 0) return fail("station: a --port is given twice");
+  s.repeat = args->Has("repeat");
+  s.json = args->Has("json");
+  s.quiet = args->Has("quiet");
+  if (args->Has("history") && args->Has("no-history")) return fail("give --history FILE or --no-history, not both");
+  if (!args->Has("no-history")) s.historyPath = args->Has("history") ? args->Value("history") : History::DefaultPath();
+  s.workerArguments = args->positional;
+  if (s.workerArguments.contains("--events")) return fail("station reads its workers' events itself; --events is its own");
+
+  const auto job = ParseCliOptions(QStringList{"--port", s.ports[0]} + s.workerArguments, error);
+  if (!job) return std::nullopt;
+  s.job = *job;
+  if (!s.job.operation || s.job.operation == Operation::Lock)
+    return fail(QString("station runs program, verify, auto, erase, blank or read, not \"%1\"").arg(s.job.command));
+  if (s.repeat && s.job.operation == Operation::Read) return fail("station: --repeat does not apply to read");
+  // Numbers counted in each worker's memory would be handed out once per unit.
+  if (s.job.serial && s.job.serialFile.isEmpty())
+    return fail("station: --serial needs --serial-file, the one place all units take their numbers from");
+  if (!s.historyPath.isEmpty()) s.workerArguments << "--history" << s.historyPath;
+  return s;
+}
+
+QString UnitFileName(const QString& file, const QString& unit) {
+  const QFileInfo info(file);
+  const QString name = info.fileName();
+  const qsizetype dot = name.lastIndexOf('.');
+  const QString renamed = dot > 0 ? name.left(dot) + "-" + unit + name.mid(dot) : name + "-" + unit;
+  return info.path() == "." && !file.startsWith("./") ? renamed : info.path() + "/" + renamed;
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "cli/CliOptions.h"
+
+// quorven-cli station --port P1 --port P2 [...] [OPTIONS] COMMAND [FILE]:
+// what the station itself takes, and the arguments every worker gets.
+struct StationOptions {
+  QStringList ports;
+  bool repeat = false;
+  bool json = false;
+  bool quiet = false;
+  // Empty with --no-history.
+  QString historyPath;
+  // The single run's options and command, without --port, --repeat,
+  // --json and --quiet; checked as a single run would check them.
+  QStringList workerArguments;
+  CliOptions job;
+};
+
+std::optional<StationOptions> ParseStationOptions(const QStringList& arguments, QString* error);
+
+// read with several units: "chip.hex" on unit "A" is written as "chip-A.hex".
+QString UnitFileName(const QString& file, const QString& unit);

@@ -1,0 +1,187 @@
+#include "cli/StationRun.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+#include "cli/AnswerLine.h"
+#include "cli/ExitCodes.h"
+#include "cli/PortList.h"
+#include "cli/StationDisplay.h"
+#include "cli/StationOptions.h"
+#include "cli/StationUnit.h"
+#include "cli/StopSignals.h"
+
+namespace {
+
+void Print(FILE* stream, const QString& text) {
+  const QByteArray bytes = text.toLocal8Bit();
+  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+  std::fflush(stream);
+}
+
+// Two ports that give one name (two links of the same basename) are told apart by their paths.
+QStringList UnitNames(const QStringList& ports) {
+  QStringList names;
+  for (const QString& p : ports) names << UnitName(p);
+  for (int i = 0; i < names.size(); ++i)
+    if (names.count(names[i]) > 1) {
+      const QString shared = names[i];
+      for (int k = 0; k < names.size(); ++k)
+        if (names[k] == shared) names[k] = ports[k];
+    }
+  return names;
+}
+
+class Station {
+public:
+  Station(const StationOptions& options, StopSignals& stop) : o(options), stop(stop) {
+    const QStringList names = UnitNames(o.ports);
+    for (int i = 0; i < o.ports.size(); ++i) {
+      units.push_back(std::make_unique<StationUnit>(o.ports[i], names[i]));
+      unitList << units.back().get();
+    }
+    const bool terminal = isatty(STDERR_FILENO);
+    display = std::make_unique<StationDisplay>(unitList, terminal, o.quiet || o.json, terminal ? stderr : stdout);
+  }
+
+  int Run();
+
+private:
+  QStringList WorkerArguments(const StationUnit& unit) const;
+  void RunRound();
+  bool AskForNextRound();
+  void PrintTable() const;
+  void PrintJson(ExitCode code) const;
+
+  const StationOptions& o;
+  StopSignals& stop;
+  std::vector<std::unique_ptr<StationUnit>> units;
+  QList<StationUnit*> unitList;
+  std::unique_ptr<StationDisplay> display;
+  int rounds = 0;
+};
+
+QStringList Station::WorkerArguments(const StationUnit& unit) const {
+  QStringList args = QStringList{"--events", "--port", unit.Port()} + o.workerArguments;
+  // One file per unit, or every unit's read would overwrite the others'.
+  if (o.job.operation == Operation::Read && units.size() > 1) {
+    const qsizetype at = args.lastIndexOf(o.job.file);
+    if (at >= 0) args[at] = UnitFileName(o.job.file, unit.Name());
+  }
+  return args;
+}
+
+void Station::RunRound() {
+  ++rounds;
+  display->RoundStarted();
+  QEventLoop loop;
+  int running = 0;
+  for (auto& unit : units) running += unit->Retired() ? 0 : 1;
+  for (auto& unit : units) {
+    StationUnit* u = unit.get();
+    if (u->Retired()) continue;
+    u->Start(
+        QCoreApplication::applicationFilePath(), WorkerArguments(*u),
+        [this, u](const QJsonObject& event) { display->Event(*u, event); },
+        [&running, &loop] {
+          if (--running == 0) loop.quit();
+        });
+  }
+  QTimer refresh;
+  QObject::connect(&refresh, &QTimer::timeout, [this] { display->Refresh(); });
+  refresh.start(200);
+  display->Refresh();
+  if (running > 0) loop.exec();
+  display->RoundEnded();
+}
+
+bool Station::AskForNextRound() {
+  Print(stderr, "Replace the chips and press Enter (q to quit) ");
+  const std::optional<QString> answer = ReadAnswerLine(stop);
+  if (!answer || stop.Interrupted()) {
+    Print(stderr, "\n");
+    return false;
+  }
+  const QString typed = answer->trimmed().toLower();
+  return typed != "q" && typed != "quit";
+}
+
+void Station::PrintTable() const {
+  int width = 5;
+  for (const auto& u : units) width = qMax(width, int(u->Name().size()));
+  QString text = QString("%1  %2  %3  %4  %5\n")
+                     .arg("unit", -width)
+                     .arg("chips", 5)
+                     .arg("passed", 6)
+                     .arg("failed", 6)
+                     .arg("result");
+  int chips = 0, passed = 0, failed = 0;
+  ExitCode worst = ExitSucceeded;
+  for (const auto& u : units) {
+    text += QString("%1  %2  %3  %4  %5\n")
+                .arg(u->Name(), -width)
+                .arg(u->Chips(), 5)
+                .arg(u->Passed(), 6)
+                .arg(u->Failed(), 6)
+                .arg(ResultName(u->WorstCode()));
+    chips += u->Chips();
+    passed += u->Passed();
+    failed += u->Failed();
+    worst = WorseExitCode(worst, u->WorstCode());
+  }
+  text += QString("%1  %2  %3  %4  %5\n").arg("total", -width).arg(chips, 5).arg(passed, 6).arg(failed, 6).arg(ResultName(worst));
+  Print(stdout, text);
+}
+
+void Station::PrintJson(ExitCode code) const {
+  QJsonArray list;
+  for (const auto& u : units)
+    list.append(QJsonObject{{"unit", u->Name()}, {"port", u->Port()}, {"chips", u->Chips()}, {"passed", u->Passed()},
+                            {"failed", u->Failed()}, {"exit_code", int(u->WorstCode())},
+                            {"result", ResultName(u->WorstCode())}});
+  const QJsonObject o{{"command", "station"}, {"job", this->o.job.command}, {"rounds", rounds},
+                      {"units", list}, {"exit_code", int(code)}, {"result", ResultName(code)}};
+  Print(stdout, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + '\n');
+}
+
+int Station::Run() {
+  // Every worker gets the stop as a single run would, and closes its own session.
+  stop.SetHandler([this] {
+    for (auto& u : units) u->RequestStop();
+  });
+  for (;;) {
+    RunRound();
+    if (!o.repeat || stop.Interrupted()) break;
+    if (std::all_of(units.begin(), units.end(), [](const auto& u) { return u->Retired(); })) break;
+    if (!AskForNextRound()) break;
+  }
+  stop.SetHandler(nullptr);
+  ExitCode worst = ExitSucceeded;
+  for (const auto& u : units) worst = WorseExitCode(worst, u->WorstCode());
+  if (stop.Interrupted()) worst = ExitStopped;
+  if (o.json)
+    PrintJson(worst);
+  else if (!o.quiet)
+    PrintTable();
+  return worst;
+}
+
+}  // namespace
+
+int RunStation(const QStringList& arguments, StopSignals& stop) {
+  QString error;
+  const std::optional<StationOptions> options = ParseStationOptions(arguments, &error);
+  if (!options) {
+    Print(stderr, "quorven-cli station: " + error + "\nquorven-cli --help lists the commands and options.\n");
+    return ExitUsage;
+  }
+  return Station(*options, stop).Run();
+}

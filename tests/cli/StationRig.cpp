@@ -1,0 +1,50 @@
+#include "tests/cli/StationRig.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+
+StationRig::StationRig(CliRig& rig, const std::vector<QStringList>& unitOptions) : rig(rig) {
+  for (size_t k = 0; k < unitOptions.size(); ++k) {
+    units.push_back(std::make_unique<SimUnit>(QStringList{"--size", "2048"} + unitOptions[k]));
+    if (!units.back()->IsRunning()) failure = "a simulated unit did not start: " + units.back()->Errors();
+    else if (!PointPort(int(k), *units.back())) failure = "the link " + Port(int(k)) + " cannot be made";
+  }
+}
+
+QString StationRig::Port(int k) const { return rig.FilePath(QString("unit%1").arg(QChar('A' + k))); }
+
+bool StationRig::PointPort(int k, const SimUnit& unit) const {
+  QFile::remove(Port(k));
+  return QFile::link(unit.LinkPath(), Port(k));
+}
+
+QStringList StationRig::PortArguments() const {
+  QStringList args;
+  for (size_t k = 0; k < units.size(); ++k) args << "--port" << Port(int(k));
+  return args;
+}
+
+bool WaitForRoundPrompt(QProcess& cli, QByteArray& err, int nth) {
+  QDeadlineTimer deadline(30000);
+  while (err.count("Replace the chips and press Enter (q to quit)") < nth) {
+    if (deadline.hasExpired() || cli.state() != QProcess::Running) return false;
+    cli.waitForReadyRead(100);
+    err += cli.readAllStandardError();
+  }
+  return true;
+}
+
+CliRig::Result RunCli(const QString& folder, const QStringList& args) {
+  QProcess process;
+  process.setWorkingDirectory(folder);
+  process.start(QUORVEN_CLI_PATH, args);
+  CliRig::Result result;
+  if (!process.waitForFinished(30000)) {
+    process.kill();
+    process.waitForFinished(3000);
+  }
+  result.out = process.readAllStandardOutput();
+  result.err = process.readAllStandardError();
+  if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();
+  return result;
+}

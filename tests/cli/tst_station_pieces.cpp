@@ -1,0 +1,189 @@
+#include <QtTest/QtTest>
+
+#include "cli/History.h"
+#include "cli/HistoryReport.h"
+#include "cli/PortList.h"
+#include "cli/SerialNumber.h"
+#include "cli/StationOptions.h"
+
+namespace {
+
+PortDescription Port(const QString& path, const QString& serial) {
+  PortDescription p;
+  p.path = path;
+  p.usbSerial = serial;
+  return p;
+}
+
+ChipRecord Record(const QString& started, const QString& device, int exitCode) {
+  ChipRecord r;
+  r.started = started;
+  r.ended = started;
+  r.device = device;
+  r.exitCode = exitCode;
+  r.result = exitCode == 0 ? "succeeded" : "chip failure";
+  return r;
+}
+
+}  // namespace
+
+// The station's pure pieces: which port a usb: name means, how serial
+// numbers are handed out and given back, and the history's round trip.
+class StationPiecesTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void usbSerialMatchesExactlyOnePort_data() {
+    QTest::addColumn<QList<PortDescription>>("ports");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("fault");
+    const QList<PortDescription> two{Port("/dev/ttyACM0", "A1"), Port("/dev/ttyACM1", "B2")};
+    QTest::newRow("none") << two << "C3" << "" << int(UsbMatch::NoPort);
+    QTest::newRow("no ports at all") << QList<PortDescription>{} << "A1" << "" << int(UsbMatch::NoPort);
+    QTest::newRow("one") << two << "B2" << "/dev/ttyACM1" << int(UsbMatch::None);
+    QTest::newRow("case counts") << two << "b2" << "" << int(UsbMatch::NoPort);
+    QTest::newRow("two with the same serial")
+        << (two + QList<PortDescription>{Port("/dev/ttyUSB0", "A1")}) << "A1" << "" << int(UsbMatch::SeveralPorts);
+    QTest::newRow("a port without a serial is never matched")
+        << QList<PortDescription>{Port("/dev/ttyS0", "")} << "" << "" << int(UsbMatch::NoPort);
+  }
+  void usbSerialMatchesExactlyOnePort() {
+    QFETCH(QList<PortDescription>, ports);
+    QFETCH(QString, serial);
+    QFETCH(QString, path);
+    QFETCH(int, fault);
+    const UsbMatch match = MatchUsbSerial(ports, serial);
+    QCOMPARE(int(match.fault), fault);
+    QCOMPARE(match.port ? match.port->path : QString(), path);
+    QCOMPARE(match.reason.isEmpty(), fault == UsbMatch::None);
+    if (fault == UsbMatch::SeveralPorts) QVERIFY2(match.reason.contains("/dev/ttyACM0, /dev/ttyUSB0"), qPrintable(match.reason));
+  }
+
+  void serialBookHandsOutEachNumberOnce() {
+    SerialField field;
+    field.width = 2;
+    field.step = 10;
+    SerialBook book;
+    book.next = 100;
+    QString error;
+    const auto a = book.Take(field, &error), b = book.Take(field, &error), c = book.Take(field, &error);
+    QCOMPARE((QList<uint64_t>{*a, *b, *c}), (QList<uint64_t>{100, 110, 120}));
+    // b fails while c is still running: b goes to the next chip, not behind c.
+    book.GiveBack(field, *b);
+    book.Commit(*a);
+    QCOMPARE(book.Text(), QByteArray("130\nreserved 120\nreturned 110\n"));
+    QCOMPARE(*book.Take(field, &error), uint64_t(110));
+    // The last number handed out comes back: the file reads as before it was taken.
+    book.GiveBack(field, 110);
+    book.Commit(120);
+    QCOMPARE(book.Text(), QByteArray("130\nreturned 110\n"));
+    const auto parsed = SerialBook::Parse(book.Text(), &error);
+    QVERIFY2(parsed, qPrintable(error));
+    QCOMPARE(parsed->Text(), book.Text());
+    QVERIFY(!SerialBook::Parse("130\nlent 4\n", &error));
+    QVERIFY2(error.contains("holds \"lent 4\""), qPrintable(error));
+    book = {};
+    book.next = UINT64_MAX - 1;
+    QVERIFY(!book.Take(field, &error));
+    QVERIFY2(error.contains("no serial number follows"), qPrintable(error));
+  }
+
+  void serialFileSettlesUnderTheLock_data() {
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("reuse") << int(SerialFailed::Reuse) << QByteArray("7\n");
+    QTest::newRow("skip") << int(SerialFailed::Skip) << QByteArray("8\n");
+  }
+  void serialFileSettlesUnderTheLock() {
+    QFETCH(int, failed);
+    QFETCH(QByteArray, file);
+    QTemporaryDir dir;
+    SerialField field;
+    field.start = 5;
+    const QString path = dir.filePath("next.txt");
+    SerialSource one(field, path, SerialFailed(failed)), other(field, path, SerialFailed(failed));
+    QString error;
+    QCOMPARE(*one.Reserve(&error), uint64_t(5));
+    QCOMPARE(*other.Reserve(&error), uint64_t(6));
+    QVERIFY(one.Settle(5, true).isEmpty());
+    QVERIFY(other.Settle(6, false).isEmpty());
+    QCOMPARE(*one.Reserve(&error), uint64_t(failed == int(SerialFailed::Reuse) ? 6 : 7));
+    QVERIFY(one.Settle(failed == int(SerialFailed::Reuse) ? 6 : 7, true).isEmpty());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), file);
+  }
+
+  void readWithSeveralUnitsNamesTheUnitBeforeTheExtension_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("plain") << "chip.hex" << "chip-A.hex";
+    QTest::newRow("folder") << "out/chip.bin" << "out/chip-A.bin";
+    QTest::newRow("no extension") << "/tmp/chip" << "/tmp/chip-A";
+    QTest::newRow("dot file") << ".chip" << ".chip-A";
+  }
+  void readWithSeveralUnitsNamesTheUnitBeforeTheExtension() {
+    QFETCH(QString, file);
+    QFETCH(QString, written);
+    QCOMPARE(UnitFileName(file, "A"), written);
+  }
+
+  void historyKeepsEveryFieldAndSumsUpPerDeviceAndDay() {
+    QTemporaryDir dir;
+    ChipRecord full = Record("2026-12-17T09:00:00.000+01:00", "AT89C52", 1);
+    full.host = "bench";
+    full.operatorText = "Ana, shift 2";
+    full.port = "/dev/ttyACM0";
+    full.byId = "/dev/serial/by-id/usb-QUORVEN_1234-if00";
+    full.usbSerial = "1234";
+    full.firmware = "QUORVEN V1.0";
+    full.file = "image.hex";
+    full.fileSize = 5000;
+    full.crc32 = 0x0BADF00D;
+    full.serial = 1003;
+    full.serialState = "returned";
+    full.address = 0x100;
+    full.version = "1.0";
+    full.steps = {{"Erasing ...", "OK!", 0.5}, {"Programming ...", "Program Error at 0100", 1.25}};
+    {
+      History history;
+      QVERIFY(history.Open(dir.filePath("h/history.db")).isEmpty());
+      for (const ChipRecord& r :
+           {full, Record("2026-12-17T10:00:00.000+01:00", "AT89C52", 0), Record("2026-12-18T08:00:00.000+01:00", "27C512", 0)})
+        QVERIFY(history.Write(r).isEmpty());
+    }
+    History history;
+    QVERIFY(history.Open(dir.filePath("h/history.db")).isEmpty());
+    QString error;
+    const QList<ChipRecord> all = history.Read({}, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(all.size(), 3);
+    const ChipRecord& r = all[0];
+    QCOMPARE((QStringList{r.started, r.host, r.operatorText, r.port, r.byId, r.usbSerial, r.firmware, r.file,
+                          r.serialState, r.version}),
+             (QStringList{full.started, "bench", "Ana, shift 2", "/dev/ttyACM0", full.byId, "1234", "QUORVEN V1.0",
+                          "image.hex", "returned", "1.0"}));
+    QCOMPARE(r.fileSize, full.fileSize);
+    QCOMPARE(r.crc32, full.crc32);
+    QCOMPARE(r.serial, full.serial);
+    QCOMPARE(r.address, full.address);
+    QCOMPARE(r.steps.size(), 2);
+    QCOMPARE(r.steps[1].result, QString("Program Error at 0100"));
+    QCOMPARE(r.steps[1].seconds, 1.25);
+    QCOMPARE(history.Read({"2026-12-18", ""}, &error).size(), 1);
+    QCOMPARE(history.Read({"", "at89c52"}, &error).size(), 2);
+
+    const QStringList csv = HistoryCsv(all).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(csv.size(), 4);
+    QVERIFY2(csv[1].contains(",\"Ana, shift 2\",") && csv[1].contains(",0BADF00D,1003,returned,0100,1,"), qPrintable(csv[1]));
+    QVERIFY2(csv[1].endsWith("Erasing ...=OK! (0.500 s); Programming ...=Program Error at 0100 (1.250 s)"), qPrintable(csv[1]));
+    const QStringList summary = HistorySummary(all).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(summary.size(), 3);
+    QCOMPARE(summary[1].simplified(), QString("2026-12-17 AT89C52 2 1 1 50.0"));
+    QCOMPARE(summary[2].simplified(), QString("2026-12-18 27C512 1 1 0 100.0"));
+  }
+};
+
+QTEST_MAIN(StationPiecesTest)
+#include "tst_station_pieces.moc"

@@ -1,0 +1,184 @@
+#include <QtTest/QtTest>
+#include <algorithm>
+#include <csignal>
+
+#include "app/DeviceInfo.h"
+#include "cli/History.h"
+#include "tests/cli/CliRig.h"
+#include "tests/cli/StationRig.h"
+#include "tests/ops/FunctionRig.h"
+
+namespace {
+
+const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
+constexpr int SerialAddress = 0x7F0;
+
+uint64_t SerialIn(const SimUnit& unit) {
+  const QByteArray bytes = unit.ChipImage().mid(SerialAddress, 2);
+  return bytes.size() == 2 ? uchar(bytes[0]) | (uchar(bytes[1]) << 8) : 0;
+}
+
+QList<ChipRecord> Records(const QString& path) {
+  History history;
+  QString error;
+  if (!history.Open(path).isEmpty()) return {};
+  return history.Read({}, &error);
+}
+
+QByteArray FileText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+}  // namespace
+
+// Serial numbers shared by every unit of a station, and by stations that
+// share the file, through reservations under a lock; and the history of
+// every chip those runs worked on.
+class StationSerialTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void fourUnitsThreeRoundsOneFailing_data() {
+    QTest::addColumn<QString>("failed");
+    QTest::newRow("reuse") << "reuse";
+    QTest::newRow("skip") << "skip";
+  }
+  void fourUnitsThreeRoundsOneFailing() {
+    QFETCH(QString, failed);
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    StationRig station(rig, {{}, {}, {}, {}});
+    QVERIFY2(station.Failure().isEmpty(), qPrintable(station.Failure()));
+    // In round two unit B holds a chip that refuses its writes from 100H on.
+    SimUnit failing({"--size", "2048", "--w-error", "0x100"});
+    QVERIFY2(failing.IsRunning(), qPrintable(failing.Errors()));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    const QString db = rig.FilePath("history.db");
+    QProcess& cli = rig.Start(QStringList{"station"} + station.PortArguments() +
+                              QStringList{"--history", db, "--operator", "Ana", "--repeat", "program", image,
+                                          "--serial", "7F0:2:1000", "--serial-file", rig.FilePath("next.txt"),
+                                          "--serial-failed", failed});
+    QList<uint64_t> numbers;
+    QByteArray err;
+    for (int round = 1; round <= 3; ++round) {
+      QVERIFY2(WaitForRoundPrompt(cli, err, round), err.constData());
+      for (int k = 0; k < 4; ++k)
+        if (round != 2 || k != 1) numbers << SerialIn(station.Unit(k));
+      QVERIFY(station.PointPort(1, round == 1 ? failing : station.Unit(1)));
+      cli.write(round < 3 ? "\n" : "q\n");
+    }
+    QVERIFY(cli.waitForFinished(10000));
+    QVERIFY2(cli.exitCode() == 1, (err + cli.readAllStandardError() + cli.readAllStandardOutput()).constData());
+
+    const QList<ChipRecord> records = Records(db);
+    QCOMPARE(records.size(), 12);
+    const auto bad = std::find_if(records.begin(), records.end(), [](const ChipRecord& r) { return r.exitCode != 0; });
+    QVERIFY(bad != records.end());
+    QCOMPARE(bad->address, std::optional<int32_t>(0x100));
+    QCOMPARE(bad->serialState, failed == "reuse" ? QString("returned") : QString("skipped"));
+    QCOMPARE(bad->port, station.Port(1));
+    QCOMPARE(bad->steps.size(), 1);
+    QCOMPARE(bad->steps[0].result, QString("Program Error at 0100"));
+    const uint64_t lost = *bad->serial;
+
+    QCOMPARE(numbers.size(), 11);
+    std::sort(numbers.begin(), numbers.end());
+    QVERIFY2(std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end(), "a number went to two chips");
+    QCOMPARE(numbers.contains(lost), failed == "reuse");
+    QCOMPARE(numbers.first(), uint64_t(1000));
+    QCOMPARE(numbers.last(), uint64_t(failed == "reuse" ? 1010 : 1011));
+    QCOMPARE(FileText(rig.FilePath("next.txt")), failed == "reuse" ? QByteArray("1011\n") : QByteArray("1012\n"));
+    for (const ChipRecord& r : records) {
+      QCOMPARE(r.operatorText, QString("Ana"));
+      QCOMPARE(r.device, QString("AT89C52"));
+      QCOMPARE(r.file, QString("image.bin"));
+      QCOMPARE(r.fileSize, std::optional<qint64>(2048));
+      QCOMPARE(r.firmware, QString("QUORVEN V1.0"));
+      QVERIFY2(r.started <= r.ended && r.started.contains('T') && r.started.contains(QRegularExpression("[+-]\\d\\d:\\d\\d$")),
+               qPrintable(r.started));
+      if (r.exitCode == 0) QCOMPARE(r.serialState, QString("committed"));
+    }
+
+    const CliRig::Result csv = RunCli(rig.Folder(), {"history", "--history", db, "--csv"});
+    QVERIFY2(csv.exitCode == 0, qPrintable(csv.Describe()));
+    QCOMPARE(csv.OutLines().size(), 13);
+    QVERIFY(csv.OutLines()[0].startsWith("started,ended,host,operator,"));
+    const CliRig::Result summary = RunCli(rig.Folder(), {"history", "--history", db, "--summary", "--device", "at89c52"});
+    QVERIFY2(summary.exitCode == 0, qPrintable(summary.Describe()));
+    QCOMPARE(summary.OutLines().size(), 2);
+    QCOMPARE(summary.OutLines()[1].simplified().section(' ', 1), QString("AT89C52 12 11 1 91.7"));
+  }
+
+  void twoStationsShareOneSerialFile() {
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    StationRig units(rig, {{}, {}, {}, {}});
+    QVERIFY2(units.Failure().isEmpty(), qPrintable(units.Failure()));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    QProcess stations[2];
+    for (int s = 0; s < 2; ++s) {
+      stations[s].setWorkingDirectory(rig.Folder());
+      stations[s].start(QUORVEN_CLI_PATH, {"station", "--port", units.Port(2 * s), "--port", units.Port(2 * s + 1),
+                                           "--history", rig.FilePath("history.db"), "program", image, "--serial",
+                                           "7F0:2:1000", "--serial-file", rig.FilePath("next.txt")});
+    }
+    for (QProcess& station : stations) {
+      QVERIFY(station.waitForFinished(30000));
+      QVERIFY2(station.exitCode() == 0, station.readAllStandardError().constData());
+    }
+    QList<uint64_t> numbers;
+    for (int k = 0; k < 4; ++k) numbers << SerialIn(units.Unit(k));
+    std::sort(numbers.begin(), numbers.end());
+    QCOMPARE(numbers, (QList<uint64_t>{1000, 1001, 1002, 1003}));
+    QCOMPARE(FileText(rig.FilePath("next.txt")), QByteArray("1004\n"));
+    QCOMPARE(Records(rig.FilePath("history.db")).size(), 4);
+  }
+
+  void aNumberThatCannotBeCommittedStopsTheRun() {
+    // Slow writes: the serial file is taken away while the chip is programmed.
+    CliRig rig(Code1, {"--delay", "W:100"});
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    const QString serialFile = rig.WriteFile("next.txt", "77\n");
+    QProcess& cli = rig.Start({"program", image, "--serial", "7F0:2", "--serial-file", serialFile, "--repeat"});
+    QDeadlineTimer deadline(10000);
+    while (rig.sim.LogLines().size() < 4 && !deadline.hasExpired()) QThread::msleep(10);
+    QCOMPARE(FileText(serialFile), QByteArray("78\nreserved 77\n"));
+    QVERIFY(QFile::remove(serialFile) && QDir().mkdir(serialFile));
+    QVERIFY(cli.waitForFinished(10000));
+    const QByteArray err = cli.readAllStandardError();
+    QVERIFY2(cli.exitCode() == 3, err.constData());
+    QVERIFY2(err.contains("The serial number 77 was written into this chip and could not be committed"), err.constData());
+    // The chip itself went through, and carries the number.
+    QCOMPARE(SerialIn(rig.sim), uint64_t(77));
+  }
+
+  void aWorkerKilledBetweenChipsKeepsEveryFinishedChip() {
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    const QString db = rig.FilePath("history.db");
+    QProcess& cli = rig.Start({"program", image, "--repeat", "--history", db});
+    QByteArray err;
+    const auto prompts = [&](int nth) {
+      QDeadlineTimer deadline(20000);
+      while (err.count("press Enter") < nth && !deadline.hasExpired() && cli.state() == QProcess::Running) {
+        cli.waitForReadyRead(100);
+        err += cli.readAllStandardError();
+      }
+      return err.count("press Enter") >= nth;
+    };
+    QVERIFY2(prompts(1), err.constData());
+    cli.write("\n");
+    QVERIFY2(prompts(2), err.constData());
+    ::kill(pid_t(cli.processId()), SIGKILL);
+    QVERIFY(cli.waitForFinished(5000));
+    const QList<ChipRecord> records = Records(db);
+    QCOMPARE(records.size(), 2);
+    for (const ChipRecord& r : records) QCOMPARE(r.exitCode, 0);
+  }
+};
+
+QTEST_MAIN(StationSerialTest)
+#include "tst_station_serial.moc"
