@@ -14,7 +14,7 @@ bool IsEmptyRecord(const DeviceInfo& device) {
          device.Size == 0 && device.PageSize == 0 && device.Aux1 == 0 && device.Aux2 == 0;
 }
 
-QString DesignFault(const DeviceInfo& device) {
+std::optional<Problem> DesignFault(const DeviceInfo& device) {
   QStringList faults;
   if (device.Algorithm < 0 || device.Algorithm > 50)
     faults << QString("its algorithm code %1 is outside 0 to 50").arg(device.Algorithm);
@@ -30,5 +30,6 @@ QString DesignFault(const DeviceInfo& device) {
   const bool pageSizeValid = p == 1 || p == 2 || p == 4 || p == 8 || p == 16 || p == 32 || p == 64 || p == 128;
   if (pageScheme && !pageSizeValid)
     faults << QString("its page size %1 is not 1, 2, 4, 8, 16, 32, 64 or 128").arg(device.PageSize);
-  return faults.join("; ");
+  if (faults.isEmpty()) return std::nullopt;
+  return Problem{faults.join("; ")};
 }

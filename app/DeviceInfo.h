@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <optional>
+
+#include "app/Problem.h"
 
 // One record of the device catalogue.
 struct DeviceInfo {
@@ -21,6 +24,7 @@ bool IsEmptyRecord(const DeviceInfo& device);
 // Why a record lies outside what the operations can drive (an algorithm code
 // without a row in the parameter table, a size the 16-bit addresses cannot
 // reach or that is not made of whole 256-byte blocks, a page size the page
-// scheme cannot split blocks by); empty when it is within the design. Every
-// valid page size divides 256, so whole blocks are whole pages too.
-QString DesignFault(const DeviceInfo& device);
+// scheme cannot split blocks by), the faults joined by "; ". Every
+// valid page size divides 256, so whole blocks are whole pages too. Nothing
+// when it is within the design.
+std::optional<Problem> DesignFault(const DeviceInfo& device);

@@ -22,60 +22,63 @@ bool WrittenStraight(FileKind kind) {
   return kind == FileKind::CharacterDevice || kind == FileKind::Fifo || kind == FileKind::Socket;
 }
 
-// Empty when the kind of name may be written at all.
-QString RefusedKind(FileKind kind) {
-  if (kind == FileKind::Folder) return "This is a folder, not a file. Name a file inside it.";
+// Nothing when the kind of name may be written at all.
+std::optional<QString> RefusedKind(FileKind kind) {
+  if (kind == FileKind::Folder) return QString("This is a folder, not a file. Name a file inside it.");
   if (kind == FileKind::BlockDevice || kind == FileKind::Other)
     return "This is " + FileKindName(kind) + " that QUORVEN does not write to.";
-  return {};
+  return std::nullopt;
 }
 
 // Errors name path, as the user gave it; target is what it points at.
-void WriteStraight(const QString& path, const QString& target, const QByteArray& content) {
-  QFile file(target);
-  const auto fail = [&](const QString& reason) { throw FileError{path, "The file cannot be written: " + reason}; };
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(file.errorString());
-  if (file.write(content) != content.size()) fail(file.errorString());
+Problem WriteFailure(const QString& path, const QString& reason) {
+  return Problem::InFile(path, "The file cannot be written: " + reason);
 }
 
-void WriteByRename(const QString& path, const QString& target, const QByteArray& content) {
+std::optional<Problem> WriteStraight(const QString& path, const QString& target, const QByteArray& content) {
+  QFile file(target);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return WriteFailure(path, file.errorString());
+  if (file.write(content) != content.size()) return WriteFailure(path, file.errorString());
+  return std::nullopt;
+}
+
+std::optional<Problem> WriteByRename(const QString& path, const QString& target, const QByteArray& content) {
   QSaveFile file(target);
-  const auto fail = [&](const QString& reason) { throw FileError{path, "The file cannot be written: " + reason}; };
-  if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
+  if (!file.open(QIODevice::WriteOnly)) return WriteFailure(path, file.errorString());
   // Qt 6.4 can take a write cut short (a full disk, a file size limit) for a
   // whole one and commit it, so what reached the disk is measured before the
   // old file is replaced.
   if (file.write(content) != content.size() || !file.flush() || file.size() != content.size())
-    fail("the disk took only part of it (is it full?)");
-  if (!file.commit()) fail(file.errorString());
+    return WriteFailure(path, "the disk took only part of it (is it full?)");
+  if (!file.commit()) return WriteFailure(path, file.errorString());
+  return std::nullopt;
 }
 
 }  // namespace
 
-void ReplaceFile(const QString& path, const QByteArray& content) {
+std::optional<Problem> ReplaceFile(const QString& path, const QByteArray& content) {
   const QString target = WrittenPath(path);
   const FileKind kind = KindOfFile(target);
-  if (const QString refused = RefusedKind(kind); !refused.isEmpty()) throw FileError{path, refused};
-  if (WrittenStraight(kind))
-    WriteStraight(path, target, content);
-  else
-    WriteByRename(path, target, content);
+  if (const auto refused = RefusedKind(kind)) return Problem::InFile(path, *refused);
+  if (WrittenStraight(kind)) return WriteStraight(path, target, content);
+  return WriteByRename(path, target, content);
 }
 
-QString OutputFault(const QString& path) {
+std::optional<Problem> OutputFault(const QString& path) {
   const QString target = WrittenPath(path);
   const FileKind kind = KindOfFile(target);
-  if (const QString refused = RefusedKind(kind); !refused.isEmpty()) return refused;
+  if (const auto refused = RefusedKind(kind)) return Problem{*refused};
   if (WrittenStraight(kind)) {
     // Opening a pipe for writing waits for its reader; asking is enough.
-    if (!QFileInfo(target).isWritable()) return "This is " + FileKindName(kind) + " that cannot be written to.";
-    return {};
+    if (!QFileInfo(target).isWritable()) return Problem{"This is " + FileKindName(kind) + " that cannot be written to."};
+    return std::nullopt;
   }
   const QString folder = QFileInfo(target).absolutePath();
-  if (!QFileInfo(folder).isDir()) return QString("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
+  if (!QFileInfo(folder).isDir())
+    return Problem{QString("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder))};
   QTemporaryFile scratch(folder + "/.quorven-XXXXXX");
   if (!scratch.open())
-    return QString("The folder %1 does not accept a new file: %2")
-        .arg(QDir::toNativeSeparators(folder), scratch.errorString());
-  return {};
+    return Problem{QString("The folder %1 does not accept a new file: %2")
+                       .arg(QDir::toNativeSeparators(folder), scratch.errorString())};
+  return std::nullopt;
 }

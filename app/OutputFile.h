@@ -1,8 +1,9 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
-#include "app/TextItems.h"
+#include "app/Problem.h"
 
 // Every file QUORVEN writes goes through this rule, so that a save never
 // destroys what its name points at:
@@ -13,11 +14,12 @@
 // - a character device, a pipe (FIFO) or a socket is opened and written
 //   straight, never renamed over: /dev/null stays /dev/null;
 // - a folder, or a block device, is refused.
-// Throws FileError naming the path and the reason when it cannot.
-void ReplaceFile(const QString& path, const QByteArray& content);
+// The problem names the path and the reason when it cannot.
+[[nodiscard]] std::optional<Problem> ReplaceFile(const QString& path, const QByteArray& content);
 
 // Why a write to path would fail, found before anything else is done: a
 // folder or block device, a folder that does not exist or does not accept a
 // new file (tried with a scratch file created and removed there), a device
-// or pipe that cannot be opened for writing. Empty when it can be written.
-QString OutputFault(const QString& path);
+// or pipe that cannot be opened for writing. Nothing when it can be
+// written; the problem names no path, the caller knows it.
+[[nodiscard]] std::optional<Problem> OutputFault(const QString& path);

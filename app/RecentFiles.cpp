@@ -59,35 +59,32 @@ QByteArray RecentFiles::Content() const {
 
 RecentFiles RecentFiles::FromContent(const QByteArray& content) {
   RecentFiles recent;
+  // What reads well up to the first item that does not is kept: an item
+  // after that reads as empty, and an empty file is not remembered.
   TextItemReader items(content, RecentFileName);
-  try {
-    recent.folder = FromItem(items.Text("folder"));
-    const int count = items.Number("count", 0, MaxFiles);
-    for (int k = 1; k <= count; ++k) {
-      const QString file = FromItem(items.Text(QString("file %1").arg(k)));
-      // Appended, so that the order stays most recent first.
-      if (!file.isEmpty() && Storable(file) && recent.files.size() < MaxFiles) {
-        recent.Remove(file);
-        recent.files.append(Normalised(file));
-      }
+  recent.folder = FromItem(items.Text("folder"));
+  const int count = items.Number("count", 0, MaxFiles);
+  for (int k = 1; k <= count; ++k) {
+    const QString file = FromItem(items.Text(QString("file %1").arg(k)));
+    // Appended, so that the order stays most recent first.
+    if (!file.isEmpty() && Storable(file) && recent.files.size() < MaxFiles) {
+      recent.Remove(file);
+      recent.files.append(Normalised(file));
     }
-  } catch (const FileError&) {
   }
   return recent;
 }
 
 RecentFiles LoadRecentFiles() {
   if (AppPath.isEmpty()) return {};
-  try {
-    return RecentFiles::FromContent(ReadWholeFile(AppFile(RecentFileName)));
-  } catch (const FileError&) {
-    return {};
-  }
+  const Result<QByteArray> content = ReadWholeFile(AppFile(RecentFileName));
+  if (!content) return {};
+  return RecentFiles::FromContent(*content);
 }
 
-void SaveRecentFiles(const RecentFiles& recent) {
-  if (AppPath.isEmpty()) return;
-  ReplaceFile(AppFile(RecentFileName), recent.Content());
+std::optional<Problem> SaveRecentFiles(const RecentFiles& recent) {
+  if (AppPath.isEmpty()) return std::nullopt;
+  return ReplaceFile(AppFile(RecentFileName), recent.Content());
 }
 
 }  // namespace modFunc

@@ -2,6 +2,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "app/Problem.h"
 
 namespace modFunc {
 
@@ -39,8 +42,8 @@ private:
 // The list in AppPath's "recent.cfg"; empty when there is none yet or it
 // cannot be read.
 RecentFiles LoadRecentFiles();
-// Replaces "recent.cfg" in one step; throws FileError when it cannot.
-// Before AppPath is set there is no program folder, and nothing is written.
-void SaveRecentFiles(const RecentFiles& recent);
+// Replaces "recent.cfg" in one step, or says why it cannot. Before AppPath
+// is set there is no program folder, and nothing is written.
+[[nodiscard]] std::optional<Problem> SaveRecentFiles(const RecentFiles& recent);
 
 }  // namespace modFunc

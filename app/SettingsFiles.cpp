@@ -13,41 +13,47 @@ static const char* const AutoFileName = "auto.cfg";
 constexpr int32_t IntegerMin = INT16_MIN;
 constexpr int32_t IntegerMax = INT16_MAX;
 
-void LoadSettings() {
+std::optional<Problem> LoadSettings() {
   const QString path = AppFile(SettingsFileName);
-  LoadSettingsFrom(ReadWholeFile(path), path);
+  const Result<QByteArray> content = ReadWholeFile(path);
+  if (!content) return content.Fault();
+  return LoadSettingsFrom(*content, path);
 }
 
-void LoadSettingsFrom(const QByteArray& content, const QString& path) {
+std::optional<Problem> LoadSettingsFrom(const QByteArray& content, const QString& path) {
   TextItemReader items(content, path);
   const auto port = int16_t(items.Number("ComPort", 1, 16));
   const auto count = int16_t(items.Number("DeviceCount", 0, MaxDevices));
   const auto selected = int16_t(items.Number("SelectedDevice", 0, MaxDevices));
   const QString version = items.Text("AppVersion");
   const QString date = items.Text("AppDate");
+  if (items.Fault()) return items.Fault();
   ComPort = port;
   DeviceCount = count;
   SelectedDevice = selected;
   AppVersion = version;
   AppDate = date;
+  return std::nullopt;
 }
 
-void SaveSettings() {
+std::optional<Problem> SaveSettings() {
   TextItemWriter items;
   items.Number(ComPort);
   items.Number(DeviceCount);
   items.Number(SelectedDevice);
   items.Text(AppVersion);
   items.Text(AppDate);
-  ReplaceFile(AppFile(SettingsFileName), items.Content());
+  return ReplaceFile(AppFile(SettingsFileName), items.Content());
 }
 
-void LoadCatalogue() {
+std::optional<Problem> LoadCatalogue() {
   const QString path = AppFile(CatalogueFileName);
-  LoadCatalogueFrom(ReadWholeFile(path), path);
+  const Result<QByteArray> content = ReadWholeFile(path);
+  if (!content) return content.Fault();
+  return LoadCatalogueFrom(*content, path);
 }
 
-void LoadCatalogueFrom(const QByteArray& content, const QString& path) {
+std::optional<Problem> LoadCatalogueFrom(const QByteArray& content, const QString& path) {
   TextItemReader items(content, path);
   std::array<DeviceInfo, MaxDevices + 1> read{};
   for (int k = 1; k <= DeviceCount && k <= MaxDevices; ++k) {
@@ -62,28 +68,34 @@ void LoadCatalogueFrom(const QByteArray& content, const QString& path) {
     d.Aux1 = int16_t(items.Number(record + "Aux1", IntegerMin, IntegerMax));
     d.Aux2 = int16_t(items.Number(record + "Aux2", IntegerMin, IntegerMax));
   }
+  if (items.Fault()) return items.Fault();
   Devices = read;
+  return std::nullopt;
 }
 
-void LoadAuto() {
+std::optional<Problem> LoadAuto() {
   const QString path = AppFile(AutoFileName);
-  LoadAutoFrom(ReadWholeFile(path), path);
+  const Result<QByteArray> content = ReadWholeFile(path);
+  if (!content) return content.Fault();
+  return LoadAutoFrom(*content, path);
 }
 
-void LoadAutoFrom(const QByteArray& content, const QString& path) {
+std::optional<Problem> LoadAutoFrom(const QByteArray& content, const QString& path) {
   TextItemReader items(content, path);
   const auto count = int16_t(items.Number("AutoCount", 0, MaxAutoSteps));
   std::array<int16_t, MaxAutoSteps + 1> steps = AutoSteps;
   for (int k = 1; k <= count; ++k) steps[k] = int16_t(items.Number(QString("step %1").arg(k), IntegerMin, IntegerMax));
+  if (items.Fault()) return items.Fault();
   AutoCount = count;
   AutoSteps = steps;
+  return std::nullopt;
 }
 
-void SaveAuto() {
+std::optional<Problem> SaveAuto() {
   TextItemWriter items;
   items.Number(AutoCount);
   for (int k = 1; k <= AutoCount && k <= MaxAutoSteps; ++k) items.Number(AutoSteps[k]);
-  ReplaceFile(AppFile(AutoFileName), items.Content());
+  return ReplaceFile(AppFile(AutoFileName), items.Content());
 }
 
 }  // namespace modFunc

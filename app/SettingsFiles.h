@@ -1,23 +1,26 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <optional>
+
+#include "app/Problem.h"
 
 // The three files that last from one run to the next, in AppPath. Each
-// throws FileError when its file is missing, unreadable, ends early or holds
-// an item that does not fit its variable; the globals are changed only when
-// the whole file was good.
+// gives the problem, naming the file, when its file is missing, unreadable,
+// ends early or holds an item that does not fit its variable, or cannot be
+// written; the globals are changed only when the whole file was good.
 namespace modFunc {
 
-void LoadSettings();
-void SaveSettings();
-void LoadCatalogue();
-void LoadAuto();
-void SaveAuto();
+[[nodiscard]] std::optional<Problem> LoadSettings();
+[[nodiscard]] std::optional<Problem> SaveSettings();
+[[nodiscard]] std::optional<Problem> LoadCatalogue();
+[[nodiscard]] std::optional<Problem> LoadAuto();
+[[nodiscard]] std::optional<Problem> SaveAuto();
 
 // The same readers on content already in memory; path only names the file
 // in messages.
-void LoadSettingsFrom(const QByteArray& content, const QString& path);
-void LoadCatalogueFrom(const QByteArray& content, const QString& path);
-void LoadAutoFrom(const QByteArray& content, const QString& path);
+[[nodiscard]] std::optional<Problem> LoadSettingsFrom(const QByteArray& content, const QString& path);
+[[nodiscard]] std::optional<Problem> LoadCatalogueFrom(const QByteArray& content, const QString& path);
+[[nodiscard]] std::optional<Problem> LoadAutoFrom(const QByteArray& content, const QString& path);
 
 }  // namespace modFunc

@@ -7,15 +7,20 @@ TextItemReader::TextItemReader(QByteArray content, QString path) : data(std::mov
 static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 static bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-QString TextItemReader::NextItem(const QString& what, bool* quoted) {
+void TextItemReader::Fail(const QString& text) { fault = Problem::InFile(path, text); }
+
+std::optional<QString> TextItemReader::NextItem(const QString& what, bool* quoted) {
+  if (fault) return std::nullopt;
   ++itemNumber;
   // Blanks and empty lines before an item carry nothing.
   while (pos < data.size() && (IsBlank(data[pos]) || IsLineEnd(data[pos]))) {
     if (data[pos] == '\n' || (data[pos] == '\r' && (pos + 1 >= data.size() || data[pos + 1] != '\n'))) ++line;
     ++pos;
   }
-  if (pos >= data.size())
-    throw FileError{path, QString("The file ends before item %1 (%2).").arg(itemNumber).arg(what)};
+  if (pos >= data.size()) {
+    Fail(QString("The file ends before item %1 (%2).").arg(itemNumber).arg(what));
+    return std::nullopt;
+  }
 
   itemLine = line;
   QByteArray item;
@@ -27,8 +32,10 @@ QString TextItemReader::NextItem(const QString& what, bool* quoted) {
       while (i < data.size() && !IsLineEnd(data[i])) ++i;
       return i;
     }();
-    if (close < 0 || close > lineEnd)
-      throw FileError{path, QString("Line %1: the text of item %2 (%3) has no closing quote.").arg(line).arg(itemNumber).arg(what)};
+    if (close < 0 || close > lineEnd) {
+      Fail(QString("Line %1: the text of item %2 (%3) has no closing quote.").arg(line).arg(itemNumber).arg(what));
+      return std::nullopt;
+    }
     item = data.mid(pos + 1, close - pos - 1);
     pos = close + 1;
     // Anything between the closing quote and the separator is not part of the item.
@@ -44,21 +51,27 @@ QString TextItemReader::NextItem(const QString& what, bool* quoted) {
 
 QString TextItemReader::Text(const QString& what) {
   bool quoted = false;
-  return NextItem(what, &quoted);
+  return NextItem(what, &quoted).value_or(QString());
 }
 
 int32_t TextItemReader::Number(const QString& what, int32_t min, int32_t max) {
   bool quoted = false;
-  const QString item = NextItem(what, &quoted);
+  const std::optional<QString> read = NextItem(what, &quoted);
+  if (!read) return min;
+  const QString& item = *read;
   bool ok = !quoted && !item.isEmpty() && !item.startsWith('+');
   for (int i = 0; ok && i < item.size(); ++i) ok = item[i].isDigit() || (i == 0 && item[i] == '-' && item.size() > 1);
   const qlonglong value = ok ? item.toLongLong(&ok) : 0;
-  if (!ok)
-    throw FileError{path, QString("Line %1: item %2 (%3) is \"%4\", not a whole decimal number.")
-                              .arg(itemLine).arg(itemNumber).arg(what, item)};
-  if (value < min || value > max)
-    throw FileError{path, QString("Line %1: item %2 (%3) is %4, outside %5 to %6.")
-                              .arg(itemLine).arg(itemNumber).arg(what).arg(value).arg(min).arg(max)};
+  if (!ok) {
+    Fail(QString("Line %1: item %2 (%3) is \"%4\", not a whole decimal number.")
+             .arg(itemLine).arg(itemNumber).arg(what, item));
+    return min;
+  }
+  if (value < min || value > max) {
+    Fail(QString("Line %1: item %2 (%3) is %4, outside %5 to %6.")
+             .arg(itemLine).arg(itemNumber).arg(what).arg(value).arg(min).arg(max));
+    return min;
+  }
   return int32_t(value);
 }
 
@@ -66,10 +79,11 @@ void TextItemWriter::Number(int32_t value) { content += QByteArray::number(value
 
 void TextItemWriter::Text(const QString& text) { content += '"' + text.toLatin1() + "\"\r\n"; }
 
-QByteArray ReadWholeFile(const QString& path) {
+Result<QByteArray> ReadWholeFile(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw FileError{path, "The file cannot be read: " + file.errorString()};
-  const QByteArray content = file.readAll();
-  if (file.error() != QFileDevice::NoError) throw FileError{path, "The file cannot be read: " + file.errorString()};
+  if (!file.open(QIODevice::ReadOnly)) return Problem::InFile(path, "The file cannot be read: " + file.errorString());
+  QByteArray content = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    return Problem::InFile(path, "The file cannot be read: " + file.errorString());
   return content;
 }

@@ -2,28 +2,29 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
-// A settings, catalogue or auto-sequence file that cannot be used, with the
-// file's path and what is wrong, in words a user can act on.
-struct FileError {
-  QString path;
-  QString problem;
-  QString Message() const { return path + ":\n" + problem; }
-};
+#include "app/Problem.h"
 
 // Reads the item form shared by the three files: quoted texts and bare items,
 // separated by commas or line ends, blanks around items ignored. Whatever
-// follows the last item asked for is never looked at.
+// follows the last item asked for is never looked at. The first item that
+// cannot be read is the file's problem (naming path): from there on every
+// item reads as an empty text or as min, so a reader reads all it wants and
+// asks Fault once before it uses any of it.
 class TextItemReader {
 public:
   TextItemReader(QByteArray content, QString path);
 
   QString Text(const QString& what);
-  // A decimal integer within [min, max]; anything else is a FileError.
+  // A decimal integer within [min, max]; anything else is the problem.
   int32_t Number(const QString& what, int32_t min, int32_t max);
 
+  const std::optional<Problem>& Fault() const { return fault; }
+
 private:
-  QString NextItem(const QString& what, bool* quoted);
+  std::optional<QString> NextItem(const QString& what, bool* quoted);
+  void Fail(const QString& text);
 
   QByteArray data;
   QString path;
@@ -31,6 +32,7 @@ private:
   int line = 1;
   int itemNumber = 0;
   int itemLine = 1;
+  std::optional<Problem> fault;
 };
 
 // Writes one item per line, CR LF after each.
@@ -44,5 +46,5 @@ private:
   QByteArray content;
 };
 
-// Reads a whole file, or throws FileError naming it and the reason.
-QByteArray ReadWholeFile(const QString& path);
+// Reads a whole file, or names it and the reason.
+Result<QByteArray> ReadWholeFile(const QString& path);

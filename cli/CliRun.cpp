@@ -216,8 +216,8 @@ std::optional<ExitCode> CommandRun::CheckOutputs() {
   }
   for (const QString& output : outputs) {
     if (IsStandardStream(output)) continue;
-    if (const QString fault = OutputFault(output); !fault.isEmpty())
-      return Fail(ExitUsage, QString("%1: %2 Nothing was sent.").arg(output, fault));
+    if (const auto fault = OutputFault(output))
+      return Fail(ExitUsage, QString("%1: %2 Nothing was sent.").arg(output, fault->text));
   }
   return std::nullopt;
 }
@@ -227,13 +227,11 @@ std::optional<ExitCode> CommandRun::ReadSettingsFiles() {
   const std::optional<QString> folder = FindSettingsFolder(o.folder, &error);
   if (!folder) return Fail(ExitUsage, error);
   AppPath = *folder;
-  try {
-    LoadSettings();
-    LoadCatalogue();
-    if (o.operation == Operation::Auto) LoadAuto();
-  } catch (const FileError& e) {
-    return Fail(ExitUsage, e.path + ": " + e.problem);
-  }
+  // The catalogue reads as many records as the settings count.
+  std::optional<Problem> problem = LoadSettings();
+  if (!problem) problem = LoadCatalogue();
+  if (!problem && o.operation == Operation::Auto) problem = LoadAuto();
+  if (problem) return Fail(ExitUsage, problem->OneLine());
   return std::nullopt;
 }
 
@@ -312,12 +310,12 @@ std::optional<ExitCode> CommandRun::LoadFile() {
     if (!content) return Fail(ExitUsage, "-: " + error);
     fileFormat = o.format ? *o.format : FormatFromContent(*content);
     if (const auto fault = LoadContentIntoBuffer(*content, fileFormat, o.fileOffset, o.bufferOffset, &highest))
-      return Fail(ExitUsage, "-: " + fault->Message());
+      return Fail(ExitUsage, "-: " + fault->Reason());
   } else {
     fileFormat = o.FileFormat();
     if (auto end = CheckContent(fileFormat)) return *end;
     if (const auto fault = LoadFileIntoBuffer(o.file, fileFormat, o.fileOffset, o.bufferOffset, &highest))
-      return Fail(ExitUsage, o.file + ": " + fault->Message());
+      return Fail(ExitUsage, o.file + ": " + fault->Reason());
   }
   console.Note(QString("Loaded %1 as %2 (file offset %3H, buffer offset %4H)")
                    .arg(o.file, FormatName(fileFormat), HexPlain(o.fileOffset), HexPlain(o.bufferOffset)));
@@ -404,7 +402,7 @@ std::optional<ExitCode> CommandRun::WriteImage(const QString& file, FileFormat f
     return ExitUsage;
   }
   if (const auto error = SaveBufferToFile(file, format, size)) {
-    console.FailureLine(QString(*error).replace('\n', ' '));
+    console.FailureLine(error->Message().replace('\n', ' '));
     return ExitUsage;
   }
   console.Note(QString("Wrote %1 as %2").arg(file, FormatName(format)));

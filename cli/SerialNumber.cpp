@@ -68,26 +68,22 @@ std::optional<uint64_t> NextSerial(const SerialField& field, uint64_t value) {
 
 std::optional<uint64_t> ReadSerialFile(const QString& path, QString* error) {
   if (!QFile::exists(path)) return std::nullopt;
-  try {
-    const auto book = SerialBook::Parse(ReadWholeFile(path), error);
-    if (!book) {
-      *error = path + ": " + *error;
-      return std::nullopt;
-    }
-    return book->next;
-  } catch (const FileError& e) {
-    *error = e.path + ": " + e.problem;
+  const Result<QByteArray> content = ReadWholeFile(path);
+  if (!content) {
+    *error = content.Fault().OneLine();
     return std::nullopt;
   }
+  const auto book = SerialBook::Parse(*content, error);
+  if (!book) {
+    *error = path + ": " + *error;
+    return std::nullopt;
+  }
+  return book->next;
 }
 
 QString StoreSerialFile(const QString& path, uint64_t next) {
-  try {
-    ReplaceFile(path, QByteArray::number(qulonglong(next)) + '\n');
-    return {};
-  } catch (const FileError& e) {
-    return e.path + ": " + e.problem;
-  }
+  if (const auto problem = ReplaceFile(path, QByteArray::number(qulonglong(next)) + '\n')) return problem->OneLine();
+  return {};
 }
 
 std::optional<uint64_t> SerialBook::Take(const SerialField& field, QString* error) {
@@ -162,19 +158,17 @@ QString SerialSource::Update(const Change& change) {
   if (const QString fault = lock.Lock(path + ".lock"); !fault.isEmpty()) return fault;
   SerialBook book;
   book.next = field.start;
-  try {
-    if (QFile::exists(path)) {
-      QString error;
-      const auto stored = SerialBook::Parse(ReadWholeFile(path), &error);
-      if (!stored) return path + ": " + error;
-      book = *stored;
-    }
-    if (const QString refused = change(book); !refused.isEmpty()) return refused;
-    ReplaceFile(path, book.Text());
-    return {};
-  } catch (const FileError& e) {
-    return e.path + ": " + e.problem;
+  if (QFile::exists(path)) {
+    const Result<QByteArray> content = ReadWholeFile(path);
+    if (!content) return content.Fault().OneLine();
+    QString error;
+    const auto stored = SerialBook::Parse(*content, &error);
+    if (!stored) return path + ": " + error;
+    book = *stored;
   }
+  if (const QString refused = change(book); !refused.isEmpty()) return refused;
+  if (const auto problem = ReplaceFile(path, book.Text())) return problem->OneLine();
+  return {};
 }
 
 std::optional<uint64_t> SerialSource::Reserve(QString* error) {

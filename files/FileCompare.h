@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "files/FileFormat.h"
-#include "files/LoadError.h"
+#include "app/Problem.h"
 
 namespace modFunc {
 
@@ -21,7 +21,7 @@ struct ByteDifference {
 // A file set against the buffer over addresses 0 to Size - 1, or why the
 // file could not be loaded (then Error is set and the rest is empty).
 struct FileComparison {
-  std::optional<LoadError> Error;
+  std::optional<Problem> Error;
   int32_t Size = 0;
   // The bytes of addresses 0 to Size - 1 that the file gives a value.
   int32_t NamedCount = 0;

@@ -5,6 +5,7 @@
 
 #include "app/FileKind.h"
 #include "app/OutputFile.h"
+#include "app/Problem.h"
 #include "app/TextItems.h"
 #include "buffer/Buffer.h"
 #include "buffer/HexText.h"
@@ -16,34 +17,33 @@ namespace {
 
 // Why a path that exists cannot be read as a file, before anything opens it:
 // a pipe would block the reader until someone writes to it, a device may
-// never end. Empty for a regular file of a size a load can use.
-QString NotLoadableReason(const QFileInfo& info) {
-  if (info.isDir()) return "This is a folder, not a file. Choose a file inside it.";
+// never end. Nothing for a regular file of a size a load can use.
+std::optional<Problem> NotLoadable(const QFileInfo& info) {
+  if (info.isDir()) return Problem{"This is a folder, not a file. Choose a file inside it."};
   if (!info.isFile()) {
     const FileKind kind = KindOfFile(info.absoluteFilePath());
     const QString what = kind == FileKind::Other || kind == FileKind::Missing
                              ? QString("not a regular file")
                              : FileKindName(kind) + ", not a regular file";
-    return "This is " + what + "; only a regular file can be loaded. It was not opened.";
+    return Problem{"This is " + what + "; only a regular file can be loaded. It was not opened."};
   }
   if (info.size() > MaxLoadFileSize)
-    return QString("The file is %1 bytes long. Files over %2 bytes (64 MiB) are not loaded: the buffer holds %3"
-                   " bytes. It was not read.")
-        .arg(info.size())
-        .arg(MaxLoadFileSize)
-        .arg(BufferSize);
-  return {};
+    return Problem{QString("The file is %1 bytes long. Files over %2 bytes (64 MiB) are not loaded: the buffer holds"
+                           " %3 bytes. It was not read.")
+                       .arg(info.size())
+                       .arg(MaxLoadFileSize)
+                       .arg(BufferSize)};
+  return std::nullopt;
 }
 
 // A load that would take no byte at all, because the File Address lies above
 // the last byte the file holds (lastFileAddress; -1 when it holds none).
-LoadError NothingToLoad(int64_t fileOffset, int64_t lastFileAddress) {
+Problem NothingToLoad(int64_t fileOffset, int64_t lastFileAddress) {
   const QString where = lastFileAddress < 0
                             ? QString("the file holds no data")
                             : QString("its last byte is at file address %1H").arg(HexPlain(lastFileAddress));
-  return LoadError{0, QString("The File Address %1H lies above every byte of the file (%2), so nothing would be"
-                              " loaded.")
-                          .arg(HexPlain(fileOffset), where)};
+  return Problem{QString("The File Address %1H lies above every byte of the file (%2), so nothing would be loaded.")
+                     .arg(HexPlain(fileOffset), where)};
 }
 
 // As much of a file as its first records can take up, with room for blank
@@ -52,23 +52,20 @@ constexpr qint64 ContentLookBytes = 64 * 1024;
 
 }  // namespace
 
-std::optional<LoadError> LoadFileIntoBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
-                                            int64_t bufferOffset, int64_t* highestAddress) {
+std::optional<Problem> LoadFileIntoBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
+                                          int64_t bufferOffset, int64_t* highestAddress) {
   const QFileInfo info(fileName);
   // A missing file is left to the read below, which names the reason.
   if (info.exists())
-    if (const QString reason = NotLoadableReason(info); !reason.isEmpty()) return LoadError{0, reason};
-  QByteArray content;
-  try {
-    content = ReadWholeFile(fileName);
-  } catch (const FileError& e) {
-    return LoadError{0, e.problem};
-  }
-  return LoadContentIntoBuffer(content, format, fileOffset, bufferOffset, highestAddress);
+    if (auto refused = NotLoadable(info)) return refused;
+  // The caller names the file; the reason alone is what a load says.
+  const Result<QByteArray> content = ReadWholeFile(fileName);
+  if (!content) return Problem{content.Fault().text};
+  return LoadContentIntoBuffer(*content, format, fileOffset, bufferOffset, highestAddress);
 }
 
-std::optional<LoadError> LoadContentIntoBuffer(const QByteArray& content, FileFormat format, int64_t fileOffset,
-                                               int64_t bufferOffset, int64_t* highestAddress) {
+std::optional<Problem> LoadContentIntoBuffer(const QByteArray& content, FileFormat format, int64_t fileOffset,
+                                             int64_t bufferOffset, int64_t* highestAddress) {
   // The highest file address holding data, loaded or skipped; only the
   // highest of all can tell where the loaded bytes end, since every byte at
   // or above the File Address is loaded.
@@ -88,7 +85,7 @@ QString DataBeyondDeviceText(int64_t highestAddress, const QString& deviceName, 
 
 std::optional<FileFormat> ContentMismatch(const QString& fileName, FileFormat chosen) {
   const QFileInfo info(fileName);
-  if (!info.exists() || !NotLoadableReason(info).isEmpty()) return std::nullopt;
+  if (!info.exists() || NotLoadable(info)) return std::nullopt;
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   const FileFormat shown = FormatFromContent(file.read(ContentLookBytes));
@@ -97,13 +94,8 @@ std::optional<FileFormat> ContentMismatch(const QString& fileName, FileFormat ch
   return shown;
 }
 
-std::optional<QString> SaveBufferToFile(const QString& fileName, FileFormat format, int32_t size) {
-  try {
-    ReplaceFile(fileName, FormatInfo(format).Write(size, fileName));
-  } catch (const FileError& e) {
-    return e.Message();
-  }
-  return std::nullopt;
+std::optional<Problem> SaveBufferToFile(const QString& fileName, FileFormat format, int32_t size) {
+  return ReplaceFile(fileName, FormatInfo(format).Write(size, fileName));
 }
 
 }  // namespace modFunc

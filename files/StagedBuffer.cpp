@@ -1,6 +1,6 @@
 #include "files/StagedBuffer.h"
 
-#include "files/LoadError.h"
+#include "files/OutsideBuffer.h"
 
 namespace modFunc {
 
@@ -9,11 +9,11 @@ StagedBuffer::StagedBuffer(int64_t fileOffset, int64_t bufferOffset)
       fileOffset(fileOffset),
       bufferOffset(bufferOffset) {}
 
-std::optional<QString> StagedBuffer::Put(int64_t fileAddress, uint8_t value) {
+std::optional<Problem> StagedBuffer::Put(int64_t fileAddress, uint8_t value) {
   if (fileAddress > highest) highest = fileAddress;
   if (fileAddress < fileOffset) return std::nullopt;
   const int64_t b = fileAddress + bufferOffset;
-  if (b < 0 || b > BufferLastAddress) return OutsideBufferReason(fileAddress, b);
+  if (b < 0 || b > BufferLastAddress) return Problem{OutsideBufferReason(fileAddress, b)};
   (*image)[size_t(b)] = value;
   return std::nullopt;
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/Problem.h"
+
 #include "buffer/Buffer.h"
 
 namespace modFunc {
@@ -18,7 +20,7 @@ public:
 
   // The byte at file address f, loaded when f >= fileOffset, at buffer
   // address f + bufferOffset; the reason when that lies outside the buffer.
-  std::optional<QString> Put(int64_t fileAddress, uint8_t value);
+  std::optional<Problem> Put(int64_t fileAddress, uint8_t value);
 
   // Everything put so far becomes the buffer's.
   void Commit() const;

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "app/Problem.h"
 #include "buffer/Buffer.h"
 #include "buffer/HexText.h"
 #include "files/FileFormat.h"
 #include "files/FormatSniff.h"
-#include "files/LoadError.h"
 #include "files/RecordLines.h"
 
 struct LoadOffsets {
@@ -92,9 +92,9 @@ int RunRecordReader(const uint8_t* data, size_t size, modFunc::FileFormat format
   int64_t lastFileAddress = -1;
 
   PrepareBuffer();
-  const std::optional<modFunc::LoadError> error = info.Read(file, offsets.file, offsets.buffer, lastFileAddress);
+  const std::optional<Problem> error = info.Read(file, offsets.file, offsets.buffer, lastFileAddress);
   if (error) {
-    if (error->line <= 0 || error->reason.isEmpty() || !BufferUnchanged()) std::abort();
+    if (error->line <= 0 || error->text.isEmpty() || !BufferUnchanged()) std::abort();
     return 0;
   }
   if (modFunc::RecordLines(file).Next() && modFunc::FormatFromContent(file) != format) std::abort();

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t lastFileAddress = -1;
   const auto error = FormatInfo(FileFormat::Binary).Read(file, offsets.file, offsets.buffer, lastFileAddress);
   if (error) {
-    if (error->reason.isEmpty() || !BufferUnchanged()) std::abort();
+    if (error->text.isEmpty() || !BufferUnchanged()) std::abort();
     return 0;
   }
   // What lies outside the loaded span keeps its bytes; the span holds the file's.

@@ -11,7 +11,7 @@ QString DeviceRefusal() {
     return "No device is selected. Choose the chip in the socket with Device, Select first.";
   // A record the commands cannot address would index past the table or the
   // buffer; nothing at all goes to the programmer for it.
-  const QString fault = DesignFault(device);
-  if (fault.isEmpty()) return {};
-  return QString("The device \"%1\" cannot be driven: %2.").arg(device.Name, fault);
+  const auto fault = DesignFault(device);
+  if (!fault) return {};
+  return QString("The device \"%1\" cannot be driven: %2.").arg(device.Name, fault->text);
 }

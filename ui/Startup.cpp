@@ -13,12 +13,12 @@ namespace modFunc {
 
 std::unique_ptr<mdiMain> Main() {
   AppPath = QDir::currentPath();
-  try {
-    LoadSettings();
-    LoadCatalogue();
-    LoadAuto();
-  } catch (const FileError& e) {
-    MsgBox(nullptr, "QUORVEN cannot start.\n\n" + e.Message(), "Start-up Error", QMessageBox::Critical);
+  // The catalogue reads as many records as the settings count.
+  std::optional<Problem> problem = LoadSettings();
+  if (!problem) problem = LoadCatalogue();
+  if (!problem) problem = LoadAuto();
+  if (problem) {
+    MsgBox(nullptr, "QUORVEN cannot start.\n\n" + problem->Message(), "Start-up Error", QMessageBox::Critical);
     return nullptr;
   }
   InitParamTable();

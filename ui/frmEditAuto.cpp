@@ -122,13 +122,11 @@ void frmEditAuto::cmdOk_Click() {
   const auto stepsBefore = AutoSteps;
   AutoCount = int16_t(StepCount);
   for (int k = 1; k <= AutoCount; ++k) AutoSteps[k] = int16_t(lstOut->item(k - 1)->data(StepCodeRole).toInt());
-  try {
-    SaveAuto();
-  } catch (const FileError& e) {
+  if (const auto problem = SaveAuto()) {
     // The sequence in use stays the one in the file; the editor stays open.
     AutoCount = countBefore;
     AutoSteps = stepsBefore;
-    MsgBox(this, "The auto sequence could not be saved.\n\n" + e.Message(), "Auto Sequence Not Saved",
+    MsgBox(this, "The auto sequence could not be saved.\n\n" + problem->Message(), "Auto Sequence Not Saved",
            QMessageBox::Critical);
     return;
   }

@@ -22,12 +22,12 @@ frmHelp::frmHelp(QWidget* owner) : QDialog(owner), rtb(new QTextEdit(this)) {
 
 void frmHelp::Form_Load() {
   const QString path = modFunc::AppFile("quorven help.rtf");
-  try {
-    ReadRtf(ReadWholeFile(path), *rtb->document());
-  } catch (const FileError& e) {
+  const Result<QByteArray> content = ReadWholeFile(path);
+  if (content)
+    ReadRtf(*content, *rtb->document());
+  else
     // A blank window would leave the user guessing what went wrong.
-    rtb->setPlainText("The help file could not be read.\n\n" + e.Message());
-  }
+    rtb->setPlainText("The help file could not be read.\n\n" + content.Fault().Message());
   rtb->document()->setDocumentMargin(12);
   // The reader leaves the cursor at the end, and the view would follow it.
   rtb->moveCursor(QTextCursor::Start);

@@ -208,13 +208,11 @@ void mdiMain::ConnectProgrammer() {
 }
 
 bool mdiMain::MDIForm_Unload() {
-  try {
-    SaveSettings();
-    return true;
-  } catch (const FileError& e) {
-    MsgBox(this, "The settings could not be saved.\n\n" + e.Message(), "Settings Not Saved", QMessageBox::Critical);
-    return false;
-  }
+  const auto problem = SaveSettings();
+  if (!problem) return true;
+  MsgBox(this, "The settings could not be saved.\n\n" + problem->Message(), "Settings Not Saved",
+         QMessageBox::Critical);
+  return false;
 }
 
 bool mdiMain::RefusedWhileBusy() {

@@ -75,7 +75,7 @@ void LoadFile(mdiMain* window, const QString& fileName, FileFormat format) {
   const BufferHistory::Change change;
   int64_t highest = -1;
   if (const auto error = LoadFileIntoBuffer(fileName, format, FileOffset, BufferOffset, &highest)) {
-    MsgBox(window, fileName + ":\n" + error->Message() + "\n\nNothing was loaded; the buffer is unchanged.",
+    MsgBox(window, fileName + ":\n" + error->Reason() + "\n\nNothing was loaded; the buffer is unchanged.",
            "File Load Error", QMessageBox::Critical);
     return;
   }
@@ -95,7 +95,7 @@ void LoadFile(mdiMain* window, const QString& fileName, FileFormat format) {
 
 void SaveFile(mdiMain* window, const QString& fileName, FileFormat format) {
   if (const auto error = SaveBufferToFile(fileName, format, SelectedDeviceInfo().Size)) {
-    MsgBox(window, *error + "\n\nAn existing file of that name is left as it was.", "File Save Error",
+    MsgBox(window, error->Message() + "\n\nAn existing file of that name is left as it was.", "File Save Error",
            QMessageBox::Critical);
     return;
   }
@@ -143,7 +143,7 @@ void mdiMain::BufferCompare_Click() {
   const FileComparison comparison =
       CompareFileWithBuffer(fileName, *format, FileOffset, BufferOffset, SelectedDeviceInfo().Size);
   if (comparison.Error) {
-    MsgBox(this, fileName + ":\n" + comparison.Error->Message() + "\n\nNothing was compared; the buffer is unchanged.",
+    MsgBox(this, fileName + ":\n" + comparison.Error->Reason() + "\n\nNothing was compared; the buffer is unchanged.",
            "File Load Error", QMessageBox::Critical);
     return;
   }

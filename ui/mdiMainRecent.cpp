@@ -91,12 +91,9 @@ void mdiMain::NoteDialogFolder(const QString& fileName) {
 
 void mdiMain::KeepRecentFiles() {
   ShowRecentFiles();
-  try {
-    SaveRecentFiles(recent);
-  } catch (const FileError&) {
-    // A program folder that cannot be written costs only the list of the
-    // next run; this one keeps it, and the load or save it follows worked.
-  }
+  // A program folder that cannot be written costs only the list of the
+  // next run; this one keeps it, and the load or save it follows worked.
+  [[maybe_unused]] const auto unsaved = SaveRecentFiles(recent);
 }
 
 bool mdiMain::TakesCommands() const { return !LinkBusy() && !QApplication::activeModalWidget(); }

@@ -22,8 +22,7 @@ int main(int argc, char* argv[]) {
     SelectedDevice = odd ? 49 : 2;
     AutoCount = odd ? 20 : 4;
     for (int k = 1; k <= AutoCount; ++k) AutoSteps[k] = int16_t(odd ? 5 : k);
-    SaveSettings();
-    SaveAuto();
+    if (SaveSettings() || SaveAuto()) return 1;
     if (round == 1) {
       std::puts("saving");
       std::fflush(stdout);

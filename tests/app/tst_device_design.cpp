@@ -48,11 +48,11 @@ private slots:
     d.Algorithm = int16_t(algorithm);
     d.Size = size;
     d.PageSize = int16_t(pageSize);
-    const QString got = DesignFault(d);
+    const auto got = DesignFault(d);
     if (fault.isEmpty())
-      QCOMPARE(got, QString());
+      QVERIFY2(!got, got ? qPrintable(got->text) : "");
     else
-      QVERIFY2(got.contains(fault), qPrintable(got));
+      QVERIFY2(got && got->text.contains(fault), got ? qPrintable(got->text) : "within the design");
   }
 
   void emptyRecord() {
@@ -65,14 +65,15 @@ private slots:
   void shippedCatalogueIsWithinTheDesign() {
     ScratchAppFolder folder;
     QVERIFY(folder.CopyInstallationData());
-    LoadSettings();
-    LoadCatalogue();
+    QVERIFY(!LoadSettings());
+    QVERIFY(!LoadCatalogue());
     QFile file(folder.FilePath("quorven.dev"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(int(DeviceCount), int(file.readAll().trimmed().split('\n').size()));
     for (int k = 1; k <= DeviceCount; ++k) {
       QVERIFY2(!IsEmptyRecord(Devices[k]), qPrintable(QString("record %1").arg(k)));
-      QCOMPARE(Devices[k].Name + ": " + DesignFault(Devices[k]), Devices[k].Name + ": ");
+      const auto fault = DesignFault(Devices[k]);
+      QCOMPARE(Devices[k].Name + ": " + (fault ? fault->text : QString()), Devices[k].Name + ": ");
     }
   }
 };

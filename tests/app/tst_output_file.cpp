@@ -40,8 +40,8 @@ private slots:
       QVERIFY(file.open(QIODevice::WriteOnly));
       file.write(before);
     }
-    QVERIFY(OutputFault(path).isEmpty());
-    ReplaceFile(path, "new");
+    QVERIFY(!OutputFault(path));
+    QVERIFY(!ReplaceFile(path, "new"));
     QCOMPARE(Content(path), QByteArray("new"));
     QCOMPARE(KindOfFile(path), FileKind::Regular);
   }
@@ -49,9 +49,9 @@ private slots:
   void writesThroughASymbolicLink() {
     const QString target = Path("target.bin");
     const QString link = Path("link.bin");
-    ReplaceFile(target, "old");
+    QVERIFY(!ReplaceFile(target, "old"));
     QVERIFY(QFile::link(target, link));
-    ReplaceFile(link, "new");
+    QVERIFY(!ReplaceFile(link, "new"));
     QCOMPARE(QFileInfo(link).isSymLink(), true);
     QCOMPARE(Content(target), QByteArray("new"));
   }
@@ -60,8 +60,8 @@ private slots:
     const QString node = Path("mynull");
     if (mknod(QFile::encodeName(node).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
       QSKIP("making a device node needs root");
-    QVERIFY(OutputFault(node).isEmpty());
-    ReplaceFile(node, QByteArray(8192, '\0'));
+    QVERIFY(!OutputFault(node));
+    QVERIFY(!ReplaceFile(node, QByteArray(8192, '\0')));
     QCOMPARE(KindOfFile(node), FileKind::CharacterDevice);
   }
 
@@ -71,8 +71,8 @@ private slots:
     // A reader first, or opening it for writing would wait for one.
     const int reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
     QVERIFY(reader >= 0);
-    QVERIFY(OutputFault(fifo).isEmpty());
-    ReplaceFile(fifo, "through the pipe");
+    QVERIFY(!OutputFault(fifo));
+    QVERIFY(!ReplaceFile(fifo, "through the pipe"));
     char got[32] = {};
     QCOMPARE(read(reader, got, sizeof got), qsizetype(16));
     close(reader);
@@ -91,13 +91,12 @@ private slots:
   void refusesWhatCannotTakeTheFile() {
     QFETCH(QString, path);
     QFETCH(QString, fault);
-    QVERIFY2(OutputFault(path).contains(fault), qPrintable(OutputFault(path)));
-    try {
-      ReplaceFile(path, "x");
-      QFAIL("written");
-    } catch (const FileError& e) {
-      QCOMPARE(e.path, path);
-    }
+    const auto found = OutputFault(path);
+    QVERIFY(found);
+    QVERIFY2(found->text.contains(fault), qPrintable(found->text));
+    const auto refused = ReplaceFile(path, "x");
+    QVERIFY2(refused, "written");
+    QCOMPARE(refused->path, path);
     QVERIFY(!QFileInfo(path).isFile());
   }
 };

@@ -98,7 +98,7 @@ private slots:
     QCOMPARE(LoadRecentFiles().Files(), QStringList{});
     RecentFiles recent = Added({scratch.FilePath("a.hex"), scratch.FilePath("b.bin")});
     recent.SetFolderOf(scratch.FilePath("a.hex"));
-    SaveRecentFiles(recent);
+    QVERIFY(!SaveRecentFiles(recent));
     QVERIFY(QFileInfo::exists(scratch.FilePath("recent.cfg")));
     const RecentFiles back = LoadRecentFiles();
     QCOMPARE(back.Files(), recent.Files());

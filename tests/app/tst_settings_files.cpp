@@ -44,10 +44,10 @@ private slots:
     SelectedDevice = 5;
     AppVersion = "1.0";
     AppDate = "24/07/2012";
-    SaveSettings();
+    QVERIFY(!SaveSettings());
     QCOMPARE(Read("quorven.cfg"), QByteArray("3\r\n12\r\n5\r\n\"1.0\"\r\n\"24/07/2012\"\r\n"));
     ResetState();
-    LoadSettings();
+    QVERIFY(!LoadSettings());
     QCOMPARE(ComPort, int16_t(3));
     QCOMPARE(DeviceCount, int16_t(12));
     QCOMPARE(SelectedDevice, int16_t(5));
@@ -57,7 +57,7 @@ private slots:
 
   void settingsItemsMayShareLinesWithBlanks() {
     Write("quorven.cfg", "  7 , 2,1\n\"v 2\" ,  \"today\" trailing words\nignored");
-    LoadSettings();
+    QVERIFY(!LoadSettings());
     QCOMPARE(ComPort, int16_t(7));
     QCOMPARE(DeviceCount, int16_t(2));
     QCOMPARE(SelectedDevice, int16_t(1));
@@ -80,7 +80,7 @@ private slots:
     QFETCH(QByteArray, content);
     Write("quorven.dev", content);
     DeviceCount = 2;
-    LoadCatalogue();
+    QVERIFY(!LoadCatalogue());
     QCOMPARE(Devices[1].Name, QString("A"));
     QCOMPARE(Devices[1].Text3, QString("a3"));
     QCOMPARE(Devices[1].Size, 8192);
@@ -96,7 +96,7 @@ private slots:
   void emptyCatalogueIsNotRead() {
     Write("quorven.dev", "");
     DeviceCount = 0;
-    LoadCatalogue();
+    QVERIFY(!LoadCatalogue());
     QCOMPARE(Devices[1].Name, QString());
   }
 
@@ -106,10 +106,10 @@ private slots:
     AutoSteps[2] = 2;
     AutoSteps[3] = 3;
     AutoSteps[4] = 4;
-    SaveAuto();
+    QVERIFY(!SaveAuto());
     QCOMPARE(Read("auto.cfg"), QByteArray("4\r\n1\r\n2\r\n3\r\n4\r\n"));
     AutoSteps = {};
-    LoadAuto();
+    QVERIFY(!LoadAuto());
     QCOMPARE(AutoCount, int16_t(4));
     QCOMPARE(AutoSteps[4], int16_t(4));
   }
@@ -117,10 +117,10 @@ private slots:
   void emptyAutoSequenceLeavesStepsUntouched() {
     AutoSteps[1] = 5;
     AutoCount = 0;
-    SaveAuto();
+    QVERIFY(!SaveAuto());
     QCOMPARE(Read("auto.cfg"), QByteArray("0\r\n"));
     AutoCount = 3;
-    LoadAuto();
+    QVERIFY(!LoadAuto());
     QCOMPARE(AutoCount, int16_t(0));
     QCOMPARE(AutoSteps[1], int16_t(5));
   }
@@ -157,15 +157,13 @@ private slots:
     DeviceCount = 1;
     if (file == "quorven.dev" && content.contains("\"B\"")) DeviceCount = 2;
     const auto before = std::make_tuple(ComPort, DeviceCount, SelectedDevice, AutoCount);
-    try {
-      if (file == "quorven.cfg") LoadSettings();
-      if (file == "quorven.dev") LoadCatalogue();
-      if (file == "auto.cfg") LoadAuto();
-      QFAIL("no FileError");
-    } catch (const FileError& e) {
-      QCOMPARE(e.path, AppFile(file));
-      QVERIFY2(e.problem.contains(problem), qPrintable(e.problem));
-    }
+    std::optional<Problem> found;
+    if (file == "quorven.cfg") found = LoadSettings();
+    if (file == "quorven.dev") found = LoadCatalogue();
+    if (file == "auto.cfg") found = LoadAuto();
+    QVERIFY2(found, "no problem");
+    QCOMPARE(found->path, AppFile(file));
+    QVERIFY2(found->text.contains(problem), qPrintable(found->text));
     QVERIFY(before == std::make_tuple(ComPort, DeviceCount, SelectedDevice, AutoCount));
     QCOMPARE(Devices[1].Name, QString());
     QFile::remove(scratch->filePath(file));
@@ -175,16 +173,16 @@ private slots:
     Write("auto.cfg", QByteArray(500, '9'));
     AutoCount = 1;
     AutoSteps[1] = 2;
-    SaveAuto();
+    QVERIFY(!SaveAuto());
     QCOMPARE(Read("auto.cfg"), QByteArray("1\r\n2\r\n"));
     QCOMPARE(QDir(scratch->path()).entryList(QDir::Files), QStringList{"auto.cfg"});
   }
 
-  void saveThatCannotReplaceTheFileThrowsAndLeavesNoTemporary() {
+  void saveThatCannotReplaceTheFileFailsAndLeavesNoTemporary() {
     // A folder where the file should be cannot be replaced, even by root.
     QVERIFY(QDir(scratch->path()).mkdir("quorven.cfg"));
     ComPort = 1;
-    QVERIFY_THROWS_EXCEPTION(FileError, SaveSettings());
+    QVERIFY(SaveSettings());
     QVERIFY(QFileInfo(scratch->filePath("quorven.cfg")).isDir());
     QCOMPARE(QDir(scratch->path()).entryList(QDir::Files), QStringList());
     QDir(scratch->path()).rmdir("quorven.cfg");

@@ -114,12 +114,12 @@ private slots:
     const auto before = Buffer;
     const auto outcome = LoadFileIntoBuffer(path, format, fileOffset, 0);
     if (error.isEmpty()) {
-      QVERIFY2(!outcome, outcome ? qPrintable(outcome->Message()) : "");
+      QVERIFY2(!outcome, outcome ? qPrintable(outcome->Reason()) : "");
       QCOMPARE(Buffer[address], uint8_t(value));
       return;
     }
     QVERIFY2(outcome, "the file loaded");
-    QVERIFY2(outcome->Message().contains(error), qPrintable(outcome->Message()));
+    QVERIFY2(outcome->Reason().contains(error), qPrintable(outcome->Reason()));
     QVERIFY2(Buffer == before, "the buffer changed");
   }
 
@@ -128,7 +128,7 @@ private slots:
   void sixtyFourMiBIsRead() {
     const auto outcome = LoadFileIntoBuffer(Prepare("64 MiB"), FileFormat::Binary, 0, 0);
     QVERIFY(outcome);
-    QVERIFY2(outcome->reason.contains("outside the buffer"), qPrintable(outcome->reason));
+    QVERIFY2(outcome->text.contains("outside the buffer"), qPrintable(outcome->text));
   }
 
   void saveThenLoadRestoresTheDeviceRange_data() {
@@ -197,7 +197,7 @@ private slots:
     const uint32_t fileCrc = BufferCrc32(size);
 
     FileComparison equal = CompareFileWithBuffer(path, format, 0, 0, size);
-    QVERIFY2(!equal.Error, equal.Error ? qPrintable(equal.Error->Message()) : "");
+    QVERIFY2(!equal.Error, equal.Error ? qPrintable(equal.Error->Reason()) : "");
     QCOMPARE(equal.Size, size);
     QCOMPARE(equal.DifferenceCount, 0);
     QVERIFY(equal.FirstDifferences.empty());
@@ -253,7 +253,7 @@ private slots:
     const QString path = scratch.filePath("missing/chip.bin");
     const auto error = SaveBufferToFile(path, FileFormat::Binary, 16);
     QVERIFY(error);
-    QVERIFY2(error->startsWith(path + ":\nThe file cannot be written: "), qPrintable(*error));
+    QVERIFY2(error->Message().startsWith(path + ":\nThe file cannot be written: "), qPrintable(error->Message()));
     QVERIFY(!QFile::exists(path));
   }
 };

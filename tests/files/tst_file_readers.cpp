@@ -60,16 +60,16 @@ QByteArray Fixture(const QString& name) {
   return file.readAll();
 }
 
-void CheckOutcome(const std::optional<LoadError>& error, const Spans& loaded, int errorLine,
+void CheckOutcome(const std::optional<Problem>& error, const Spans& loaded, int errorLine,
                   const QString& errorText) {
   if (errorText.isEmpty()) {
-    QVERIFY2(!error, error ? qPrintable(error->Message()) : "");
+    QVERIFY2(!error, error ? qPrintable(error->Reason()) : "");
     QCOMPARE(FirstDifference(BackgroundWith(loaded)), QString());
     return;
   }
   QVERIFY2(error, "the file loaded");
   QCOMPARE(error->line, errorLine);
-  QVERIFY2(error->reason.contains(errorText), qPrintable(error->reason));
+  QVERIFY2(error->text.contains(errorText), qPrintable(error->text));
   QCOMPARE(FirstDifference(Background()), QString());
 }
 

@@ -25,7 +25,7 @@ void FillWithAddressPattern() {
 struct Format {
   const char* name;
   QByteArray (*write)(int32_t size);
-  std::optional<LoadError> (*read)(const QByteArray&, int64_t, int64_t);
+  std::optional<Problem> (*read)(const QByteArray&, int64_t, int64_t);
 };
 const Format Formats[] = {
     {"Intel HEX", HexFileText, ReadHexFile},
@@ -154,7 +154,7 @@ private slots:
     const QByteArray text = SRecordFileText(16, fileName);
     QCOMPARE(HeaderOf(Lines(text).first()), header);
     const auto error = ReadSRecordFile(text, 0, 0);
-    QVERIFY2(!error, error ? qPrintable(error->Message()) : "");
+    QVERIFY2(!error, error ? qPrintable(error->Reason()) : "");
   }
 
   void binaryLength_data() {
@@ -186,7 +186,7 @@ private slots:
     const QByteArray file = Formats[format].write(size);
     ClearBuffer();
     const auto error = Formats[format].read(file, 0, 0);
-    QVERIFY2(!error, error ? qPrintable(error->Message()) : "");
+    QVERIFY2(!error, error ? qPrintable(error->Reason()) : "");
     QVERIFY(std::equal(saved.begin(), saved.begin() + size, Buffer.begin()));
   }
 };

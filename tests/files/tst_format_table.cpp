@@ -12,6 +12,7 @@
 #include "files/FileLoad.h"
 #include "files/FormatSniff.h"
 #include "files/LoadOptions.h"
+#include "files/OutsideBuffer.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ScratchAppFolder.h"
 #include "ui/frmFileLoad.h"
@@ -28,14 +29,14 @@ const QByteArray Header = "TST\n";
 
 bool ContentIsTestImage(QByteArrayView content) { return content.startsWith(Header); }
 
-std::optional<LoadError> ReadTestImage(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
+std::optional<Problem> ReadTestImage(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
                                        int64_t& lastFileAddress) {
-  if (!file.startsWith(Header)) return LoadError{1, "no TST header"};
+  if (!file.startsWith(Header)) return Problem::AtLine(1, "no TST header");
   const QByteArray bytes = file.mid(Header.size());
   lastFileAddress = bytes.size() - 1;
   for (int64_t f = std::max<int64_t>(fileOffset, 0); f < bytes.size(); ++f) {
     const int64_t a = f + bufferOffset;
-    if (a < 0 || a > BufferLastAddress) return LoadError{0, OutsideBufferReason(f, a)};
+    if (a < 0 || a > BufferLastAddress) return Problem{OutsideBufferReason(f, a)};
   }
   for (int64_t f = std::max<int64_t>(fileOffset, 0); f < bytes.size(); ++f)
     Buffer[size_t(f + bufferOffset)] = uint8_t(bytes[qsizetype(f)]);
@@ -109,7 +110,7 @@ private slots:
     QCOMPARE(Buffer[0x101], uint8_t(0x22));
     QCOMPARE(Buffer[0x102], uint8_t(0x33));
     const auto nothing = LoadFileIntoBuffer(path, TestImage, 3, 0);
-    QVERIFY(nothing && nothing->reason.contains("lies above every byte of the file"));
+    QVERIFY(nothing && nothing->text.contains("lies above every byte of the file"));
 
     const QString saved = scratch.filePath("saved.tst");
     Buffer[0] = 0x5A;

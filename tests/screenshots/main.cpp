@@ -78,10 +78,8 @@ int main(int argc, char* argv[]) {
 
   // The configured COM number leads to the simulated unit.
   AppPath = scratch.path();
-  try {
-    LoadSettings();
-  } catch (const FileError& e) {
-    err << e.Message() << Qt::endl;
+  if (const auto problem = LoadSettings()) {
+    err << problem->Message() << Qt::endl;
     return 1;
   }
   SimUnit unit;

@@ -15,7 +15,7 @@ QUORVEN_SHOT("compare") {
   const QString path = scratch.filePath("firmware.s19");
   const int32_t size = modFunc::SelectedDeviceInfo().Size;
   for (int a = 0; a < 0x400; ++a) modFunc::Buffer[a] = uint8_t(a * 7);
-  modFunc::SaveBufferToFile(path, modFunc::FileFormat::SRecord, size);
+  if (modFunc::SaveBufferToFile(path, modFunc::FileFormat::SRecord, size)) return run.Save(nullptr);
   for (const int a : {0x012, 0x013, 0x0A0, 0x155, 0x156, 0x157, 0x201, 0x2F1, 0x3FE, 0x3FF}) modFunc::Buffer[a] = 0x00;
   const modFunc::FileComparison comparison =
       modFunc::CompareFileWithBuffer(path, modFunc::FileFormat::SRecord, 0, 0, size);

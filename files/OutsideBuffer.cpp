@@ -1,4 +1,4 @@
-#include "files/LoadError.h"
+#include "files/OutsideBuffer.h"
 
 #include "buffer/Buffer.h"
 #include "buffer/HexText.h"
