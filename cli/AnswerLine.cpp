@@ -1,10 +1,8 @@
 #include "cli/AnswerLine.h"
 
 #include <QByteArray>
-#include <QSocketNotifier>
-#include <cerrno>
-#include <unistd.h>
 
+#include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
 #include "link/WaitLoop.h"
 
@@ -17,17 +15,8 @@ bool inputEnded = false;
 std::optional<QString> ReadAnswerLine(const StopSignals& stop) {
   const auto lineEnd = [] { return typedAhead.indexOf('\n'); };
   if (lineEnd() < 0 && !inputEnded && !stop.Interrupted()) {
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&input] {
-      char bytes[256];
-      const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-      if (n > 0) {
-        typedAhead.append(bytes, n);
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        inputEnded = true;
-        input.setEnabled(false);
-      }
-    });
+    const StandardInputWatch input([](const QByteArray& bytes) { typedAhead.append(bytes); },
+                                   [] { inputEnded = true; });
     modFunc::WaitUntil([&] { return lineEnd() >= 0 || inputEnded || stop.Interrupted(); });
   }
   if (stop.Interrupted()) return std::nullopt;

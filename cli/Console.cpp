@@ -2,12 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 #include <utility>
+
+#include "cli/StandardStreams.h"
 
 static ProgressMeter::Mode MeterMode(bool quiet) {
   if (quiet) return ProgressMeter::Off;
-  return isatty(STDERR_FILENO) ? ProgressMeter::Bar : ProgressMeter::Steps;
+  return StandardErrorIsTerminal() ? ProgressMeter::Bar : ProgressMeter::Steps;
 }
 
 // "Reading ...   OK!", and an Auto sequence's "Erasing ...OK".
@@ -110,7 +111,7 @@ void Console::Prompt(const QString& text) {
   meter.Clear();
   // Typed at a terminal, the answer ends the line; read from a file or a
   // pipe, nothing would, and the next line would run on behind the prompt.
-  const bool terminal = isatty(STDIN_FILENO);
+  const bool terminal = StandardInputIsTerminal();
   if (!terminal && text.trimmed().isEmpty()) return;
   const QByteArray bytes = (terminal ? text : text.trimmed() + '\n').toLocal8Bit();
   std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);

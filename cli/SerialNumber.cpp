@@ -4,10 +4,10 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "app/FileLock.h"
 #include "app/OutputFile.h"
 #include "app/TextItems.h"
 #include "buffer/Buffer.h"
-#include "cli/FileLock.h"
 #include "cli/NumberText.h"
 
 using namespace modFunc;
@@ -155,7 +155,7 @@ template <typename Change>
 QString SerialSource::Update(const Change& change) {
   if (path.isEmpty()) return change(memory);
   FileLock lock;
-  if (const QString fault = lock.Lock(path + ".lock"); !fault.isEmpty()) return fault;
+  if (const auto fault = lock.Lock(path + ".lock")) return fault->OneLine();
   SerialBook book;
   book.next = field.start;
   if (QFile::exists(path)) {

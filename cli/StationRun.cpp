@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 #include "cli/AnswerLine.h"
 #include "cli/ExitCodes.h"
 #include "cli/PortList.h"
+#include "cli/StandardStreams.h"
 #include "cli/StationDisplay.h"
 #include "cli/StationOptions.h"
 #include "cli/StationUnit.h"
@@ -48,7 +48,7 @@ public:
       units.push_back(std::make_unique<StationUnit>(o.ports[i], names[i]));
       unitList << units.back().get();
     }
-    const bool terminal = isatty(STDERR_FILENO);
+    const bool terminal = StandardErrorIsTerminal();
     display = std::make_unique<StationDisplay>(unitList, terminal, o.quiet || o.json, terminal ? stderr : stdout);
   }
 

@@ -1,9 +1,8 @@
 #include "cli/StationUnit.h"
 
 #include <QJsonDocument>
-#include <csignal>
-#include <unistd.h>
 
+#include "cli/ProcessGroup.h"
 #include "ops/RunClock.h"
 
 StationUnit::StationUnit(QString port, QString name) : port(std::move(port)), name(std::move(name)) {}
@@ -27,7 +26,7 @@ void StationUnit::Start(const QString& program, const QStringList& arguments,
   // A process group of its own: Ctrl+C on the terminal reaches the station
   // alone, which passes exactly one stop on. A second one would end the
   // worker at once, without closing its session.
-  process->setChildProcessModifier([] { setpgid(0, 0); });
+  StartInOwnProcessGroup(*process);
   QObject::connect(process.get(), &QProcess::readyReadStandardOutput, [this] { TakeOutput(); });
   QObject::connect(process.get(), &QProcess::finished, [this] { Ended(); });
   QObject::connect(process.get(), &QProcess::errorOccurred, [this](QProcess::ProcessError error) {
@@ -37,7 +36,7 @@ void StationUnit::Start(const QString& program, const QStringList& arguments,
 }
 
 void StationUnit::RequestStop() {
-  if (Running() && process->processId() > 0) ::kill(pid_t(process->processId()), SIGINT);
+  if (Running()) InterruptProcess(*process);
 }
 
 void StationUnit::TakeOutput() {

@@ -1,5 +1,8 @@
 #include "cli/StopSignals.h"
 
+#include <QtGlobal>
+
+#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -29,9 +32,8 @@ StopSignals::StopSignals() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int number : StopSignalNumbers) sigaction(number, &action, nullptr);
-  // A reader that went away (quorven-cli ... | head -1) must not end the
-  // program in the middle of a session: a write to it just fails.
-  std::signal(SIGPIPE, SIG_IGN);
+  // A reader that went away must not end the program in the middle of a session.
+  IgnoreBrokenPipe();
 }
 
 StopSignals::~StopSignals() {
@@ -53,3 +55,11 @@ void StopSignals::TakeSignal() {
   interrupted = true;
   if (onStop) onStop();
 }
+
+void IgnoreBrokenPipe() { std::signal(SIGPIPE, SIG_IGN); }
+#else
+StopSignals::StopSignals() = default;
+StopSignals::~StopSignals() = default;
+void StopSignals::TakeSignal() {}
+void IgnoreBrokenPipe() {}
+#endif

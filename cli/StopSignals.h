@@ -7,7 +7,9 @@
 // the program already runs: the signal handler only writes a byte into a
 // pipe, and the handler set here runs from the loop, between two events, so
 // it can ask the operation in progress to stop without cutting an exchange.
-// SIGPIPE is ignored for the same reason.
+// SIGPIPE is ignored for the same reason. The signals and the pipe are
+// POSIX calls and this is their one home: where they do not exist, no
+// signal is taken and Interrupted stays false.
 class StopSignals {
 public:
   StopSignals();
@@ -26,3 +28,7 @@ private:
   std::function<void()> onStop;
   bool interrupted = false;
 };
+
+// A reader that went away (quorven-cli ... | head -1) makes a write fail
+// instead of ending the program.
+void IgnoreBrokenPipe();

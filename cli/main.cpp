@@ -1,6 +1,5 @@
 #include <QCoreApplication>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -30,8 +29,7 @@ static int Printed(const QString& text) {
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
-  // A reader that went away makes a write fail instead of ending the program.
-  std::signal(SIGPIPE, SIG_IGN);
+  IgnoreBrokenPipe();
   const QStringList arguments = app.arguments().mid(1);
   const QString first = arguments.value(0);
   if (first == "ports") return RunPortsCommand(arguments.mid(1));

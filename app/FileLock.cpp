@@ -1,4 +1,4 @@
-#include "cli/FileLock.h"
+#include "app/FileLock.h"
 
 #include <QFile>
 #include <QtGlobal>
@@ -17,14 +17,17 @@ struct FileLock::Held {
   }
 };
 
-QString FileLock::Lock(const QString& path) {
+std::optional<Problem> FileLock::Lock(const QString& path) {
   auto h = std::make_unique<Held>();
   h->fd = open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (h->fd < 0) return QString("%1: the lock cannot be opened: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
+  const auto failure = [&](const char* what) {
+    return Problem::InFile(path, QString("the lock cannot be %1: %2").arg(what, QString::fromLocal8Bit(strerror(errno))));
+  };
+  if (h->fd < 0) return failure("opened");
   while (flock(h->fd, LOCK_EX) != 0)
-    if (errno != EINTR) return QString("%1: the lock cannot be taken: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
+    if (errno != EINTR) return failure("taken");
   held = std::move(h);
-  return {};
+  return std::nullopt;
 }
 #else
 #include <QLockFile>
@@ -34,12 +37,12 @@ struct FileLock::Held {
   QLockFile file;
 };
 
-QString FileLock::Lock(const QString& path) {
+std::optional<Problem> FileLock::Lock(const QString& path) {
   auto h = std::make_unique<Held>(path);
   h->file.setStaleLockTime(0);
-  if (!h->file.lock()) return path + ": the lock cannot be taken";
+  if (!h->file.lock()) return Problem::InFile(path, "the lock cannot be taken");
   held = std::move(h);
-  return {};
+  return std::nullopt;
 }
 #endif
 

@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
 #include <memory>
+#include <optional>
+
+#include "app/Problem.h"
 
 // An exclusive lock that several processes contend for, held from Lock
 // until the object goes. On POSIX systems an flock on a lock file: the
@@ -13,8 +16,9 @@ public:
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Waits until the lock on path is held; empty when it is, else why not.
-  QString Lock(const QString& path);
+  // Waits until the lock on path is held; the problem names path when it
+  // cannot be.
+  [[nodiscard]] std::optional<Problem> Lock(const QString& path);
 
 private:
   struct Held;

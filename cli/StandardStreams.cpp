@@ -1,0 +1,59 @@
+#include "cli/StandardStreams.h"
+
+#include <QObject>
+
+#ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+#include <cerrno>
+#include <unistd.h>
+
+bool StandardInputIsTerminal() { return isatty(STDIN_FILENO); }
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO); }
+
+StandardInputWatch::StandardInputWatch(std::function<void(const QByteArray&)> bytesHandler,
+                                       std::function<void()> endHandler)
+    : onBytes(std::move(bytesHandler)), onEnd(std::move(endHandler)) {
+  auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read);
+  source.reset(notifier);
+  QObject::connect(notifier, &QSocketNotifier::activated, [this] { Take(); });
+}
+
+void StandardInputWatch::Take() {
+  char bytes[256];
+  const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (n > 0) {
+    onBytes(QByteArray(bytes, n));
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    static_cast<QSocketNotifier*>(source.get())->setEnabled(false);
+    onEnd();
+  }
+}
+#else
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+
+bool StandardInputIsTerminal() { return false; }
+bool StandardErrorIsTerminal() { return false; }
+
+StandardInputWatch::StandardInputWatch(std::function<void(const QByteArray&)> bytesHandler,
+                                       std::function<void()> endHandler)
+    : onBytes(std::move(bytesHandler)), onEnd(std::move(endHandler)) {
+  auto* timer = new QTimer;
+  source.reset(timer);
+  QObject::connect(timer, &QTimer::timeout, [this] { Take(); });
+  timer->start(0);
+}
+
+void StandardInputWatch::Take() {
+  char line[256];
+  if (std::fgets(line, sizeof line, stdin)) {
+    onBytes(QByteArray(line, qsizetype(std::strlen(line))));
+  } else {
+    static_cast<QTimer*>(source.get())->stop();
+    onEnd();
+  }
+}
+#endif
+
+StandardInputWatch::~StandardInputWatch() = default;

@@ -1,0 +1,33 @@
+#pragma once
+#include <QByteArray>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+// What the command line needs to know of its standard streams beyond
+// reading and writing them. Telling a terminal and watching a descriptor
+// are POSIX calls and this is their one home: elsewhere no stream counts as
+// a terminal, and standard input is read a line at a time when the event
+// loop comes round.
+
+bool StandardInputIsTerminal();
+bool StandardErrorIsTerminal();
+
+// Standard input as events of the event loop, for as long as the watch
+// lives: onBytes gets whatever arrived, onEnd runs once when the input ends
+// or cannot be read, and nothing is watched after it.
+class StandardInputWatch {
+public:
+  StandardInputWatch(std::function<void(const QByteArray&)> onBytes, std::function<void()> onEnd);
+  ~StandardInputWatch();
+  StandardInputWatch(const StandardInputWatch&) = delete;
+  StandardInputWatch& operator=(const StandardInputWatch&) = delete;
+
+private:
+  void Take();
+
+  std::function<void(const QByteArray&)> onBytes;
+  std::function<void()> onEnd;
+  std::unique_ptr<QObject> source;
+};
