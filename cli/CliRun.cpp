@@ -280,7 +280,7 @@ std::optional<ExitCode> CommandRun::ChooseDevice() {
                    .arg(device.Algorithm)
                    .arg(port.Name()));
   // Refused before the unit is even asked who it is: nothing at all is sent.
-  if (const QString refusal = DeviceRefusal(); !refusal.isEmpty()) return Fail(ExitRefused, refusal);
+  if (const auto refusal = DeviceRefusal()) return Fail(ExitRefused, refusal->text);
   return std::nullopt;
 }
 

@@ -53,11 +53,11 @@ OperationOutcome DeviceOperations::Run(int index) {
 void DeviceOperations::RequestStop() { stopRequested = true; }
 
 bool DeviceOperations::DeviceRefused() {
-  const QString prompt = DeviceRefusal();
-  if (prompt.isEmpty()) return false;
+  const auto refusal = DeviceRefusal();
+  if (!refusal) return false;
   outcome.result = OperationOutcome::Refused;
-  outcome.reason = prompt;
-  view.ShowDeviceRefused(prompt);
+  outcome.reason = refusal->text;
+  view.ShowDeviceRefused(refusal->text);
   return true;
 }
 

@@ -5,13 +5,13 @@
 
 using namespace modFunc;
 
-QString DeviceRefusal() {
+std::optional<Problem> DeviceRefusal() {
   const DeviceInfo& device = SelectedDeviceInfo();
   if (SelectedDevice < 1 || IsEmptyRecord(device))
-    return "No device is selected. Choose the chip in the socket with Device, Select first.";
+    return Problem{"No device is selected. Choose the chip in the socket with Device, Select first."};
   // A record the commands cannot address would index past the table or the
   // buffer; nothing at all goes to the programmer for it.
   const auto fault = DesignFault(device);
-  if (!fault) return {};
-  return QString("The device \"%1\" cannot be driven: %2.").arg(device.Name, fault->text);
+  if (!fault) return std::nullopt;
+  return Problem{QString("The device \"%1\" cannot be driven: %2.").arg(device.Name, fault->text)};
 }

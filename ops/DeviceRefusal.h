@@ -1,7 +1,9 @@
 #pragma once
-#include <QString>
+#include <optional>
+
+#include "app/Problem.h"
 
 // Why no operation may run on the selected device, in words a user can act
-// on: none is selected, or its record lies outside the design; empty when
+// on: none is selected, or its record lies outside the design; nothing when
 // it may run. Both front ends refuse with it before anything is sent.
-QString DeviceRefusal();
+std::optional<Problem> DeviceRefusal();
