@@ -5,6 +5,7 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 FileKind KindOfFile(const QString& path) {
@@ -26,6 +27,15 @@ FileKind KindOfFile(const QString& path) {
   if (info.isDir()) return FileKind::Folder;
   if (info.isFile()) return FileKind::Regular;
   return FileKind::Other;
+#endif
+}
+
+bool MayReadAndWrite(const QString& path) {
+#ifdef Q_OS_UNIX
+  return access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0;
+#else
+  const QFileInfo info(path);
+  return info.exists() && info.isReadable() && info.isWritable();
 #endif
 }
 

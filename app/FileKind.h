@@ -8,5 +8,9 @@ enum class FileKind { Missing, Regular, Folder, CharacterDevice, BlockDevice, Fi
 
 FileKind KindOfFile(const QString& path);
 
+// Whether this process may both read and write what the name points at, by
+// the rights the system gives it: a device it may open.
+bool MayReadAndWrite(const QString& path);
+
 // "a device", "a pipe (FIFO)", ... for a message.
 QString FileKindName(FileKind kind);

@@ -29,6 +29,8 @@ std::optional<Problem> FileLock::Lock(const QString& path) {
   held = std::move(h);
   return std::nullopt;
 }
+
+bool LockOpenFile(qintptr handle) { return flock(int(handle), LOCK_EX | LOCK_NB) == 0; }
 #else
 #include <QLockFile>
 
@@ -44,6 +46,8 @@ std::optional<Problem> FileLock::Lock(const QString& path) {
   held = std::move(h);
   return std::nullopt;
 }
+
+bool LockOpenFile(qintptr) { return true; }
 #endif
 
 FileLock::FileLock() = default;

@@ -24,3 +24,10 @@ private:
   struct Held;
   std::unique_ptr<Held> held;
 };
+
+// The same exclusive lock on a file this process has open already (its
+// system handle), taken at once or not at all and held until the handle is
+// closed, whatever name the file was opened by: false when another process
+// holds it. Where there is no such lock, the system's own exclusive open is
+// all, and it is true.
+bool LockOpenFile(qintptr handle);

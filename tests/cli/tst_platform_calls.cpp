@@ -111,6 +111,44 @@ private slots:
     QVERIFY2(problem->text.startsWith("the lock cannot be opened: "), qPrintable(problem->text));
   }
 
+  // Whatever name a file was opened by, one open of it holds the lock.
+  void openFileLockHoldsAgainstEveryOtherOpen() {
+    const QString path = dir.filePath("port");
+    const QString other = dir.filePath("port-link");
+    QFile first(path);
+    QVERIFY(first.open(QIODevice::ReadWrite));
+    QVERIFY(QFile::link(path, other));
+    QFile second(other);
+    QVERIFY(second.open(QIODevice::ReadWrite));
+    QVERIFY(LockOpenFile(first.handle()));
+    QVERIFY(!LockOpenFile(second.handle()));
+    first.close();
+    QVERIFY(LockOpenFile(second.handle()));
+  }
+
+  void mayReadAndWrite_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("may");
+    QFile own(dir.filePath("own.bin"));
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.close();
+    QTest::newRow("a file of its own") << own.fileName() << true;
+    QTest::newRow("missing") << dir.filePath("none") << false;
+    // The superuser may write whatever the mode says.
+    if (geteuid() != 0) {
+      QFile readOnly(dir.filePath("read-only.bin"));
+      QVERIFY(readOnly.open(QIODevice::WriteOnly));
+      readOnly.close();
+      QVERIFY(readOnly.setPermissions(QFileDevice::ReadOwner));
+      QTest::newRow("read only") << readOnly.fileName() << false;
+    }
+  }
+  void mayReadAndWrite() {
+    QFETCH(QString, path);
+    QFETCH(bool, may);
+    QCOMPARE(MayReadAndWrite(path), may);
+  }
+
   void stopSignalRunsTheHandlerFromTheLoop_data() {
     QTest::addColumn<int>("number");
     QTest::newRow("SIGINT") << SIGINT;
