@@ -3,8 +3,9 @@
 // lost line, and a stop asked for during one of the waits; the rest plays
 // the programmer: before each wait one byte says how much of the stream
 // arrives (high bit: the whole reply the wait asks for, plus up to 15 bytes
-// more; otherwise 0 to 127 bytes), and bytes not taken stay for the next
-// read. No waits, no windows.
+// more; otherwise 0 to 127 bytes); bytes not taken stay for the next read
+// of the same reply, and are strays once the next frame goes out. No waits,
+// no windows.
 #include <cstddef>
 #include <cstdint>
 
@@ -26,7 +27,7 @@ public:
   DeviceOperations* ops = nullptr;
 
   int BytesWaiting() override { return int(pending.size()); }
-  void Write(const QByteArray&) override {}
+  void Write(const QByteArray&) override { InStep(); }
   QByteArray ReadAll() override {
     QByteArray all;
     all.swap(pending);
@@ -45,12 +46,24 @@ public:
     }
     TimedOut = pending.size() < ReplyLength;
   }
+  void OpenAccount() override {
+    pending.clear();
+    outOfStep = false;
+  }
+  // Bytes still untaken when the next frame goes out answered nothing.
+  bool InStep() override {
+    outOfStep = outOfStep || !pending.isEmpty();
+    pending.clear();
+    return !outOfStep;
+  }
+  bool QuietFor(int) override { return InStep(); }
 
 private:
   const uint8_t* data;
   size_t size;
   size_t at = 0;
   QByteArray pending;
+  bool outOfStep = false;
   int stopAtWait;
   int waits = 0;
 };
