@@ -177,6 +177,20 @@ private slots:
     QCOMPARE(Buffer[Code1.Size], uint8_t(0x5A));
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }
+
+  // A 'W' reply "E hi lo" that came in one piece is all there is: no second
+  // wait for its address, no grace for it before the closing.
+  void writeErrorThatCameWholeIsNotWaitedOn() {
+    FillBufferFor(Program);
+    FunctionRig rig(Code1, {"--w-error", "0x1A0"});
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.Run(Program);
+    QCOMPARE(rig.window->Lines()[0], QString("Program Error at 01A0"));
+    QCOMPARE(rig.window->Ops().Outcome().result, OperationOutcome::ChipFailure);
+    const int pausesMs = 500 + 200 + 500;
+    QVERIFY2(rig.RunMs() < pausesMs + 500, qPrintable(QString("ran %1 ms").arg(rig.RunMs())));
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
 };
 
 QTEST_MAIN(StrayRepliesTest)
