@@ -60,6 +60,8 @@ class StrayRepliesTest : public QObject {
   Q_OBJECT
 
 private slots:
+  void cleanup() { AutoCount = 0; }
+
   void strayBytesFailTheRun_data() {
     QTest::addColumn<StrayCase>("c");
     const struct {
@@ -175,6 +177,27 @@ private slots:
     if (c.operation == Program) QCOMPARE(rig.sim.ChipImage(), ChipPattern(Code1.Size));
     if (c.operation == Erase) QCOMPARE(rig.sim.ChipImage(), QByteArray(Code1.Size, char(0xFF)));
     QCOMPARE(Buffer[Code1.Size], uint8_t(0x5A));
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+
+  // Nothing that follows a run out of step can be trusted: Auto goes no
+  // further than the step it happened in.
+  void strayBytesEndAnAutoSequence() {
+    AutoCount = 2;
+    AutoSteps[1] = Verify;
+    AutoSteps[2] = Program;
+    FillBufferFor(Verify);
+    FunctionRig rig(Code1, {"--stray", "S1:200"}, ChipFor(Verify));
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.Run(6);
+
+    QCOMPARE(rig.answerer.TakeMessages(), QList<ModalAnswerer::Message>{CommunicationError});
+    QCOMPARE(rig.window->Lines(), (QStringList{"Verifying ...   Device Fault!", "", "", "", "", ""}));
+    QVERIFY(rig.window->Ops().OpFailed);
+    QCOMPARE(rig.window->Ops().Outcome().result, OperationOutcome::CommunicationFailure);
+    QCOMPARE(rig.window->Ops().Outcome().operation, Operation::Verify);
+    const QList<QByteArray> frames = rig.Frames();
+    QVERIFY(std::none_of(frames.begin(), frames.end(), [](const QByteArray& f) { return f.size() > 4 && f[4] == 'D'; }));
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }
 
