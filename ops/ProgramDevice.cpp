@@ -64,6 +64,8 @@ void DeviceOperations::ProgramDevice() {
       if (RxBytes.size() > 2) step.address = (uint8_t(RxBytes[1]) << 8) | uint8_t(RxBytes[2]);
     } else {
       // A status the programmer does not give: the reply cannot be read.
+      // With more bytes behind it, it was no reply to 'W' at all.
+      if (RxBytes.size() > 1) throw OutOfStep{};
       ConfirmQuiet();
       AppendMsg("   Device Fault!");
       step.result = OperationOutcome::CommunicationFailure;

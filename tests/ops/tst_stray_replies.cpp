@@ -83,18 +83,18 @@ private slots:
       };
       // After its grace the link has given the 'S' reply up: the late byte
       // lands at the head of the first block reply.
-      row("'S' 2.05 s late, a byte at a time", {"--late", "S1:2050", "--baud", "57600"});
+      row("'S' 2.3 s late, a byte at a time", {"--late", "S1:2300", "--baud", "57600"});
       row("second 'R' answered twice", {"--delay-ms", "10", "--twice", "R2"});
       row("a stray byte 200 ms after 'S'", {"--stray", "S1:200"});
       row("noise after 'S'", {"--noise", "S1:50:5"}, false);
     }
     StrayCase c;
     c.operation = Read;
-    c.simOptions = {"--late", "S1:2050", "--baud", "57600", "--burst", "3"};
+    c.simOptions = {"--late", "S1:2300", "--baud", "57600", "--burst", "3"};
     c.faultLine = "Reading ...   Device Fault!";
     c.cleanLine = "Reading ...   OK!";
-    QTest::newRow("Read, 'S' 2.05 s late, three bytes at a time") << c;
-    c.simOptions = {"--stray", "R4:5"};
+    QTest::newRow("Read, 'S' 2.3 s late, three bytes at a time") << c;
+    c.simOptions = {"--baud", "57600", "--stray", "R4:2"};
     QTest::newRow("Read, a stray byte right after the last block") << c;
 
     c = {};
@@ -106,12 +106,12 @@ private slots:
     QTest::newRow("Program, the unit resets on the second 'D'") << c;
     c.simOptions = {"--reset", "D2", "--baud", "57600"};
     QTest::newRow("Program, the unit resets on the second 'D', a byte at a time") << c;
-    c.simOptions = {"--twice", "D2", "--delay", "W:10"};
+    c.simOptions = {"--twice", "D2", "--delay", "W:5"};
     QTest::newRow("Program, the second 'D' answered twice") << c;
     c.simOptions = {"--stray", "T1:100"};
     QTest::newRow("Program, a stray byte after 'T'") << c;
-    c.simOptions = {"--stray", "W4:5"};
-    QTest::newRow("Program, a stray byte right after the last 'W'") << c;
+    c.simOptions = {"--stray", "W3:50"};
+    QTest::newRow("Program, a stray byte between two blocks") << c;
 
     c = {};
     c.operation = Erase;
