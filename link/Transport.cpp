@@ -1,5 +1,6 @@
 #include "link/Transport.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSerialPort>
 #include <QTimer>
@@ -122,11 +123,7 @@ public:
   // Input that nobody is waiting for is taken out as it comes, so that a
   // unit sending without end cannot fill the program's memory.
   void InputArrived() {
-    if (awaiting || !cm->isOpen()) return;
-    NoteLateArrivals();
-    const qint64 held = cm->bytesAvailable();
-    cm->skip(held);
-    Account(held);
+    if (!awaiting) DropHeld();
   }
 
   // The port closed: nothing of what it owed can come any more.
@@ -166,13 +163,24 @@ private:
     if (count > quiet) outOfStep = true;
   }
 
-  // Empties the port, the system's queue included, which Qt may not have
-  // read yet.
-  void DropWaiting() {
+  // Takes out what Qt holds of the port's input.
+  void DropHeld() {
+    if (!cm->isOpen()) return;
     NoteLateArrivals();
-    const int64_t waiting = cm->bytesAvailable() + QueuedInSystem(cm);
-    cm->clear(QSerialPort::Input);
-    Account(waiting);
+    const qint64 held = cm->bytesAvailable();
+    cm->skip(held);
+    Account(held);
+  }
+
+  // Empties the port, the system's queue included, which Qt reads only when
+  // events are processed. Flushing that queue instead would lose, uncounted,
+  // a byte that arrived in the instant between counting and flushing: the
+  // very byte that shifts every reply after it.
+  void DropWaiting() {
+    awaiting = false;
+    for (int round = 0; round < 8 && cm->isOpen() && QueuedInSystem(cm) > 0; ++round)
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    DropHeld();
   }
 
   // Gives an outstanding reply the rest of its grace to arrive, so that it
