@@ -109,7 +109,6 @@ public:
 
   bool QuietFor(int ms) override {
     if (!cm->isOpen()) return false;
-    awaiting = false;
     DropWaiting();
     guardOver = false;
     guard.start(ms);
