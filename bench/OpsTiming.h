@@ -32,10 +32,15 @@ struct Timing {
   double Seconds() const { return wireBytes * 10.0 / Baud + pausesMs / 1000.0; }
 };
 
-constexpr Timing Read{"Read", 0, ReadOpening + Blocks * (10 + 260) + Closing, 200 + 200 + 500, "Reading ...   OK!"};
-constexpr Timing Program{"Program", 3, ProgramOpening + Blocks * ((261 + 1) + (12 + 1)) + Closing, 500 + 200 + 500,
-                         "Programming ...   OK!"};
-constexpr Timing Verify{"Verify", 4, ReadOpening + Blocks * (10 + 260) + Closing, 200 + 200 + 500,
+// The quiet the line must keep after an operation's last reply before its
+// outcome is told, once per operation.
+constexpr int QuietGuardMs = 20;
+
+constexpr Timing Read{"Read", 0, ReadOpening + Blocks * (10 + 260) + Closing, 200 + 200 + QuietGuardMs + 500,
+                      "Reading ...   OK!"};
+constexpr Timing Program{"Program", 3, ProgramOpening + Blocks * ((261 + 1) + (12 + 1)) + Closing,
+                         500 + 200 + QuietGuardMs + 500, "Programming ...   OK!"};
+constexpr Timing Verify{"Verify", 4, ReadOpening + Blocks * (10 + 260) + Closing, 200 + 200 + QuietGuardMs + 500,
                         "Verifying ...   OK!"};
 
 // The image Program writes: every address tells itself apart from its neighbours.

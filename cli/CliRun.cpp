@@ -531,7 +531,7 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
   view.Finish(compared ? QString(": expected %1, found %2")
                              .arg(Hex2(uint8_t(outcome.expected)), Hex2(uint8_t(outcome.found)))
                        : QString());
-  if (o.verifyAll && tally.Differing() > 0) console.Error(tally.Text());
+  if (o.verifyAll && outcome.result == OperationOutcome::ChipFailure) console.Error(tally.Text());
 
   ExitCode code = ExitCodeFor(outcome.result);
   const int32_t size = SelectedDeviceInfo().Size;

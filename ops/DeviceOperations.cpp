@@ -18,6 +18,8 @@ OperationOutcome DeviceOperations::Run(int index) {
   const BusyScope busy;
   stopRequested = false;
   sessionOpen = false;
+  unconfirmed.clear();
+  OpenLinkAccount();
   Progress = 0;
   ShowProgress();
   for (int line = 0; line < MsgLines; ++line) {
@@ -69,7 +71,7 @@ void DeviceOperations::RunListed(Operation operation) {
     // wait out a programmer that did not answer the first.
     if (operation == Operation::Erase && SelectedDeviceInfo().Algorithm == 4 && !OpFailed) {
       Pause(200);
-      EraseDevice();
+      RunStep(operation);
       EndSession();
       Pause(200);
     }
@@ -80,7 +82,12 @@ void DeviceOperations::RunListed(Operation operation) {
 void DeviceOperations::LockRuns() {
   const int algorithm = SelectedDeviceInfo().Algorithm;
   const int runs = (algorithm == 2 || algorithm == 4) ? 3 : 2;
-  for (int run = 0; run < runs && !OpFailed; ++run) LockDevice();
+  for (int run = 0; run < runs && !OpFailed; ++run) {
+    // The run before was answered to its last command, and this one's
+    // commands are answered in step or end it.
+    ConfirmSuccess();
+    LockDevice();
+  }
 }
 
 void DeviceOperations::EndStopped() {
@@ -94,9 +101,35 @@ void DeviceOperations::EndStopped() {
 
 void DeviceOperations::EndSession() {
   Exchange(ClosingVFrame(), 1);
+  const bool vAnswered = !RxText.isEmpty();
   Exchange(ClosingSFrame(), 1);
+  const bool sAnswered = !RxText.isEmpty();
   sessionOpen = false;
+  if (!unconfirmed.isEmpty()) {
+    // A unit that answers neither has gone silent, and what it answered
+    // before may have been a stray byte: the Erase or Lock never happened.
+    if ((vAnswered || sAnswered) && LinkStaysQuiet()) {
+      ConfirmSuccess();
+    } else {
+      unconfirmed.clear();
+      LinkFailure();
+    }
+  }
   Pause(500);
+}
+
+void DeviceOperations::ClaimSuccess(const QString& text) { unconfirmed = text; }
+
+void DeviceOperations::ConfirmSuccess() {
+  if (unconfirmed.isEmpty()) return;
+  AppendMsg(unconfirmed);
+  unconfirmed.clear();
+  Progress = 100;
+  ShowProgress();
+}
+
+void DeviceOperations::ConfirmQuiet() {
+  if (!LinkStaysQuiet()) throw OutOfStep{};
 }
 
 void DeviceOperations::Pause(int ms) {
@@ -147,6 +180,7 @@ uint8_t DeviceOperations::P(int column) const { return ParamCell(column, row); }
 
 void DeviceOperations::SendAndWait(const QByteArray& frame, int16_t replyLength) {
   if (stopRequested) throw StopRequested{};
+  if (!LinkInStep()) throw OutOfStep{};
   sessionOpen = true;
   TxFrame = frame;
   SendFrame();
