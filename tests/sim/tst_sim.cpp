@@ -414,7 +414,7 @@ void tst_sim::noiseNeverEnds() {
   // A byte every 2 ms: some 100 in 200 ms, and still coming after.
   const QByteArray noise = port.Read(1000, 200);
   QVERIFY2(noise.size() > 30, qPrintable(QString::number(noise.size())));
-  QVERIFY(port.Read(1, 200).size() == 1);
+  QVERIFY(!port.Read(1, 200).isEmpty());
 }
 
 void tst_sim::flashWritesOnlyClearBits_data() {
