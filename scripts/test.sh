@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test headless, warnings counting as errors: the
-# build with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer,
-# the layer check, each fuzz harness on its seeds and briefly beyond, and the
-# normal build, whose summary ends the output.
+# build with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
+# (clang, so that it holds the fuzz harnesses too), the layer check, each
+# fuzz harness on its seeds and briefly beyond, and the normal build, whose
+# summary ends the output.
 #
 # The tests spend their time in the program's real waits, not on the
 # processor, so each build's tests run while the next piece is compiled or
@@ -35,7 +36,7 @@ build() {
     { grep -v -E '^\[[0-9/ %]+\]' "$logs/build-$2"; return 1; }
 }
 tests() {
-  ctest --test-dir "$1" -j"$parallel" --output-on-failure >"$logs/tests-$1" 2>&1
+  ctest --test-dir "$1" -LE fuzz -j"$parallel" --output-on-failure >"$logs/tests-$1" 2>&1
 }
 # Each step's status goes to its own file, read once all have ended.
 run() {
@@ -44,7 +45,13 @@ run() {
   echo $? >"$logs/$name.status"
 }
 
-configure build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEN_SANITIZE=ON &
+# A sanitizer tree first configured with another compiler cannot switch.
+if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build-asan/CMakeCache.txt; then
+  echo "== build-asan was made with another compiler; starting it afresh with clang"
+  rm -rf build-asan
+fi
+CC=clang CXX=clang++ configure build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEN_SANITIZE=ON \
+  -DQUORVEN_FUZZ_SECONDS="$FUZZ_SECONDS" &
 asan_configured=$!
 configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
 wait $asan_configured || exit 1
@@ -60,7 +67,7 @@ wait $asan_tests
 
 run normal tests build &
 run layers nice -n 19 ./scripts/check-layers.sh &
-run fuzz nice -n 19 ./scripts/fuzz.sh &
+run fuzz nice -n 19 ./scripts/fuzz.sh build-asan &
 wait
 
 echo "== tests with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"
