@@ -25,6 +25,7 @@ OperationOutcome DeviceOperations::Run(int index) {
   }
   MsgLine = 0;
   OpFailed = false;
+  blocksSkipped = 0;
 
   outcome = {};
   const std::vector<OperationInfo>& operations = Operations();

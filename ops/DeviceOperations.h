@@ -44,6 +44,13 @@ public:
   bool WaitDone = false;
   int16_t AutoStep = 0;
 
+  // Program leaves out every block whose image bytes are all FF, which an
+  // erased chip already holds: neither its 'D' nor its 'W' goes out. Verify
+  // still reads the whole chip, so a skipped block that is not blank fails it.
+  bool SkipBlankBlocks = false;
+  // The blocks the Program steps of the last Run left out.
+  int BlocksSkipped() const { return blocksSkipped; }
+
 private:
   // Thrown before an exchange once a stop has been asked for; Run catches it.
   struct StopRequested {};
@@ -116,6 +123,7 @@ private:
   OperationOutcome step;
   // A session command has gone out since the last EndSession.
   bool sessionOpen = false;
+  int blocksSkipped = 0;
   std::atomic<bool> stopRequested{false};
   static_assert(std::atomic<bool>::is_always_lock_free, "RequestStop must be safe in a signal handler");
 };
