@@ -8,6 +8,7 @@
 #include "link/Busy.h"
 #include "link/ComPortName.h"
 #include "link/Frames.h"
+#include "link/PortLatency.h"
 #include "link/Transport.h"
 #include "link/WaitLoop.h"
 
@@ -57,6 +58,7 @@ Detection DetectProgrammerOn(const QString& device) {
                                   (cm->error() == QSerialPort::PermissionError
                                        ? " (is your user in the dialout group?)"
                                        : ""));
+  RequestLowLatency(*cm);
   // Bytes left in the port would count towards the reply; readAll() alone
   // would not see them before the event loop has run.
   cm->clear(QSerialPort::Input);
