@@ -1,27 +1,45 @@
 #include "cli/CliOptions.h"
 
-#include <QCommandLineParser>
+#include <set>
 
-#include "buffer/Buffer.h"
-#include "buffer/HexText.h"
-#include "cli/NumberText.h"
+#include "cli/CliOptionRows.h"
 
 using namespace modFunc;
 
 namespace {
 
-bool TakesFile(Operation op) {
-  return op == Operation::Read || op == Operation::Program || op == Operation::Verify || op == Operation::Auto;
-}
-
-bool LoadsFile(Operation op) { return op == Operation::Program || op == Operation::Verify || op == Operation::Auto; }
-
-bool TakesSerial(Operation op) { return op == Operation::Program || op == Operation::Auto; }
-
 std::optional<Operation> OperationOfVerb(const QString& verb) {
   for (const OperationInfo& info : Operations())
     if (info.verb == verb) return info.operation;
   return std::nullopt;
+}
+
+const CliCommandRow* CommandRow(const QString& name) {
+  for (const CliCommandRow& row : CliCommandRows())
+    if (name == row.name) return &row;
+  return nullptr;
+}
+
+const CliOptionRow* OptionRow(const QString& word) {
+  for (const CliOptionRow& row : CliOptionRows())
+    if (word == QString("--") + row.name || (row.shortName && word == QString('-') + row.shortName)) return &row;
+  return nullptr;
+}
+
+const CliOptionRow* OptionRowNamed(const char* name) {
+  for (const CliOptionRow& row : CliOptionRows())
+    if (qstrcmp(row.name, name) == 0) return &row;
+  return nullptr;
+}
+
+// "-" alone is a file name (standard input or output), not an option.
+bool IsOptionWord(const QString& word) { return word.size() > 1 && word.startsWith('-'); }
+
+QString OptionName(const CliOptionRow& row) { return QString("--") + row.name; }
+
+// The operands a command row names: "IN OUT" is two.
+QStringList OperandNames(const CliCommandRow& row) {
+  return QString(row.operands).split(' ', Qt::SkipEmptyParts);
 }
 
 }  // namespace
@@ -47,189 +65,162 @@ FileFormat CliOptions::FileFormat() const { return format ? *format : FormatFrom
 
 FileFormat CliOptions::OutFileFormat() const { return outFormat ? *outFormat : FormatFromName(outFile); }
 
-std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString* error) {
-  QCommandLineParser parser;
-  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QCommandLineOption port("port", "", "N|COMn|PATH");
-  const QCommandLineOption device("device", "", "NAME|INDEX");
-  const QCommandLineOption folder("folder", "", "DIR");
-  const QCommandLineOption format("format", "", "hex|bin|srec");
-  const QCommandLineOption outFormat("out-format", "", "hex|bin|srec");
-  const QCommandLineOption size("size", "", "HEX");
-  const QCommandLineOption fileOffset("file-offset", "", "HEX");
-  const QCommandLineOption bufferOffset("buffer-offset", "", "HEX");
-  const QCommandLineOption log("log", "", "FILE");
-  const QCommandLineOption json("json");
-  const QCommandLineOption quiet("quiet");
-  const QCommandLineOption serial("serial", "", "ADDR:WIDTH[:START[:STEP]]");
-  const QCommandLineOption serialBe("serial-be");
-  const QCommandLineOption serialFile("serial-file", "", "FILE");
-  const QCommandLineOption repeat("repeat");
-  const QCommandLineOption help(QStringList{"h", "help"});
-  const QCommandLineOption version("version");
-  parser.addOptions({port, device, folder, format, outFormat, size, fileOffset, bufferOffset, log, json, quiet, serial, serialBe,
-                     serialFile, repeat, help, version});
+std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString* error, CliOptions* partial) {
+  CliOptions o;
+  QString firstError;
+  // Every word is still read after a fault, so that --json and the command
+  // are known whatever the order; the first fault is the one reported.
+  const auto fault = [&](const QString& why) {
+    if (firstError.isEmpty()) firstError = why;
+  };
+  QStringList positional;
+  std::set<const CliOptionRow*> given;
+  bool optionsEnded = false;
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString& word = arguments[i];
+    if (optionsEnded || !IsOptionWord(word)) {
+      positional << word;
+      continue;
+    }
+    if (word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    // --name=value; a short letter takes its value as the next word only,
+    // so that a long name typed with one dash is refused, not misread.
+    QString key = word;
+    std::optional<QString> attached;
+    if (const qsizetype equals = word.indexOf('='); word.startsWith("--") && equals > 0) {
+      key = word.left(equals);
+      attached = word.mid(equals + 1);
+    }
+    const CliOptionRow* row = OptionRow(key);
+    if (!row) {
+      fault(QString("Unknown option '%1'.").arg(key.mid(key.startsWith("--") ? 2 : 1)));
+      continue;
+    }
+    if (!given.insert(row).second) fault(QString("%1 is given twice").arg(OptionName(*row)));
+    QString value;
+    if (row->value) {
+      if (attached) {
+        value = *attached;
+      } else if (i + 1 < arguments.size() && !IsOptionWord(arguments[i + 1])) {
+        value = arguments[++i];
+      } else {
+        fault(i + 1 < arguments.size()
+                  ? QString("%1 needs a value, not the option \"%2\"").arg(OptionName(*row), arguments[i + 1])
+                  : QString("%1 needs a value").arg(OptionName(*row)));
+        continue;
+      }
+      if (value.isEmpty()) {
+        fault(QString("%1 needs a value").arg(OptionName(*row)));
+        continue;
+      }
+    } else if (attached) {
+      fault(QString("%1 takes no value").arg(OptionName(*row)));
+      continue;
+    }
+    if (const QString why = row->apply(o, value); !why.isEmpty())
+      fault(QString("%1 %2: %3").arg(OptionName(*row), value, why));
+  }
 
+  if (!positional.isEmpty()) o.command = positional.takeFirst();
+  const CliCommandRow* command = CommandRow(o.command);
+  if (command) o.operation = OperationOfVerb(o.command);
+  const QStringList operands = command ? OperandNames(*command) : QStringList();
+  if (command && operands.size() >= 1) o.file = positional.value(0);
+  if (command && operands.size() >= 2) o.outFile = positional.value(1);
+  if (partial) *partial = o;
+
+  // Asking for help is never wrong, whatever else the line holds.
+  if (o.help || o.version) {
+    CliOptions asked;
+    asked.help = o.help;
+    asked.version = o.version;
+    return asked;
+  }
   const auto fail = [&](const QString& why) {
     *error = why;
     return std::nullopt;
   };
-  if (!parser.parse(QStringList{"quorven-cli"} + arguments)) return fail(parser.errorText());
-
-  CliOptions o;
-  o.help = parser.isSet(help);
-  o.version = parser.isSet(version);
-  if (o.help || o.version) return o;
-
-  const QStringList positional = parser.positionalArguments();
-  if (positional.isEmpty()) return fail("no command given");
-  o.command = positional[0];
-  const bool convert = o.command == "convert";
-  if (o.command != "detect" && o.command != "devices" && !convert) {
-    o.operation = OperationOfVerb(o.command);
-    if (!o.operation) return fail(QString("\"%1\" is not a command").arg(o.command));
+  if (!firstError.isEmpty()) return fail(firstError);
+  if (o.command.isEmpty()) return fail("no command given");
+  if (!command) return fail(QString("\"%1\" is not a command").arg(o.command));
+  if (positional.size() < operands.size()) {
+    if (operands.size() == 1) return fail(QString("%1 needs a %2").arg(o.command, operands[0]));
+    return fail(QString("%1 takes %2 files: %3").arg(o.command).arg(operands.size()).arg(command->operands));
   }
-  if (convert) {
-    if (positional.size() != 3) return fail("convert takes two files: IN OUT");
-    o.file = positional[1];
-    o.outFile = positional[2];
-  }
-  const bool takesFile = convert || (o.operation && TakesFile(*o.operation));
-  if (!convert) {
-    if (takesFile && positional.size() < 2) return fail(QString("%1 needs a FILE").arg(o.command));
-    if (positional.size() > (takesFile ? 2 : 1))
-      return fail(
-          QString("%1 takes %2, not \"%3\"").arg(o.command, takesFile ? "one FILE" : "no FILE", positional.last()));
-    if (takesFile) o.file = positional[1];
-  }
+  if (positional.size() > operands.size())
+    return fail(QString("%1 takes %2, not \"%3\"")
+                    .arg(o.command, operands.isEmpty()        ? QString("no FILE")
+                                    : operands.size() == 1 ? QString("one FILE")
+                                                           : QString(command->operands),
+                         positional.last()));
 
-  o.port = parser.value(port);
-  o.device = parser.value(device);
-  o.folder = parser.value(folder);
-  o.logPath = parser.value(log);
-  o.json = parser.isSet(json);
-  o.quiet = parser.isSet(quiet);
-  o.repeat = parser.isSet(repeat);
-  for (const QCommandLineOption* given : {&port, &device, &folder, &log, &serialFile})
-    if (parser.isSet(*given) && parser.value(*given).isEmpty())
-      return fail(QString("--%1 needs a value").arg(given->names().constFirst()));
-
-  if (parser.isSet(format)) {
-    if (!takesFile) return fail(QString("--format applies to a FILE, and %1 takes none").arg(o.command));
-    o.format = FormatOfFlag(parser.value(format));
-    if (!o.format) return fail(QString("--format %1: expected hex, bin or srec").arg(parser.value(format)));
+  for (const CliOptionRow* row : given) {
+    if (row->appliesTo && !row->appliesTo(o))
+      return fail(QString("%1 applies to %2, not to %3").arg(OptionName(*row), row->appliesToText, o.command));
+    if (row->needs && !given.count(OptionRowNamed(row->needs)))
+      return fail(QString("%1 needs --%2").arg(OptionName(*row), row->needs));
   }
-
-  for (const auto& [option, target] : {std::pair{&outFormat, &o.outFormat}}) {
-    if (!parser.isSet(*option)) continue;
-    if (!convert) return fail("--out-format applies to convert");
-    *target = FormatOfFlag(parser.value(*option));
-    if (!*target) return fail(QString("--out-format %1: expected hex, bin or srec").arg(parser.value(*option)));
-  }
-  if (parser.isSet(size)) {
-    if (!convert) return fail("--size applies to convert");
-    const auto value = HexTextValue(parser.value(size));
-    if (!value || *value > uint64_t(BufferSize))
-      return fail(QString("--size %1: expected a hexadecimal number of at most %2").arg(parser.value(size),
-                                                                                        HexPlain(BufferSize)));
-    o.size = int32_t(*value);
-  }
-
-  const bool loads = convert || (o.operation && LoadsFile(*o.operation));
-  for (const auto& [option, target] : {std::pair{&fileOffset, &o.fileOffset}, std::pair{&bufferOffset, &o.bufferOffset}}) {
-    if (!parser.isSet(*option)) continue;
-    const QString name = option->names().constFirst();
-    if (!loads) return fail(QString("--%1 applies to loading a FILE (program, verify, auto, convert)").arg(name));
-    const auto value = HexTextValue(parser.value(*option));
-    if (!value || *value > 0xFFFFFFFFu)
-      return fail(QString("--%1 %2: expected a hexadecimal number of at most 8 digits").arg(name, parser.value(*option)));
-    *target = int64_t(*value);
-  }
-
-  const bool serialAllowed = o.operation && TakesSerial(*o.operation);
-  if (parser.isSet(serial)) {
-    if (!serialAllowed) return fail("--serial applies to program and auto");
-    o.serial = ParseSerialField(parser.value(serial), error);
-    if (!o.serial) return std::nullopt;
-    o.serial->bigEndian = parser.isSet(serialBe);
-    o.serialFile = parser.value(serialFile);
-  } else if (parser.isSet(serialBe) || parser.isSet(serialFile)) {
-    return fail(QString("--%1 needs --serial").arg(parser.isSet(serialBe) ? "serial-be" : "serial-file"));
-  }
-
-  if (o.repeat && (!o.operation || *o.operation == Operation::Read))
-    return fail(QString("--repeat applies to erase, blank, lock, program, verify and auto, not to %1").arg(o.command));
+  if (o.serial) o.serial->bigEndian = o.serialBigEndian;
   return o;
 }
 
 QString VersionText() { return QString("quorven-cli %1\n").arg(QUORVEN_VERSION); }
 
+namespace {
+
+// "  left  text", the text's lines in a column of their own; a left part
+// too wide for the column puts the text on the lines below it.
+QString HelpEntry(const QString& left, const QString& text) {
+  constexpr int column = 24;
+  QString entry = "  " + left;
+  const QStringList lines = text.split('\n');
+  for (int k = 0; k < lines.size(); ++k) {
+    if (k > 0 || entry.size() > column - 2)
+      entry += '\n' + QString(column, ' ');
+    else
+      entry += QString(column - entry.size(), ' ');
+    entry += lines[k];
+  }
+  return entry + '\n';
+}
+
+QString OptionLeft(const CliOptionRow& row) {
+  QString left = row.shortName ? QString("-%1, ").arg(row.shortName) : QString();
+  left += OptionName(row);
+  if (row.value) left += QString(' ') + row.value;
+  return left;
+}
+
+}  // namespace
+
 QString HelpText() {
-  return R"(Usage: quorven-cli [OPTIONS] COMMAND [FILE]
+  QString text = R"(Usage: quorven-cli [OPTIONS] COMMAND [FILE]
 
 Runs the QUORVEN programmer's operations from a shell: the same operations,
 the same frames and the same message lines as the Function window.
 
 Commands:
-  detect                identify the unit; print its firmware text
-  devices               list the catalogue: index, name, size (hex),
-                        algorithm code
-  read FILE             read the chip's range into FILE (written only when
-                        the whole read succeeded)
-  erase | blank | lock  erase, blank-check or lock the chip
-  program FILE          load FILE into a fresh 0xFF buffer and program it
-  verify FILE           load FILE and verify the chip against it
-  auto FILE             load FILE and run the stored Auto sequence (auto.cfg)
-  convert IN OUT        load IN as File > Load would and write the range of
-                        the buffer to OUT as File > Save would; nothing is
-                        sent to the unit, and OUT is written only when IN
-                        loaded
-
+)";
+  for (const CliCommandRow& row : CliCommandRows())
+    text += HelpEntry(QString(row.name) + (*row.operands ? QString(' ') + row.operands : QString()), row.help);
+  text += R"(
 Options:
-  --port N|COMn|PATH    COM number 1 to 16 (mapped as in the window program;
-                        QUORVEN_COM<n> names its device) or a device path;
-                        default: the port in quorven.cfg
-  --device NAME|INDEX   catalogue record by name (case-insensitive; a name
-                        wins over an index) or index; default: the selected
-                        device in quorven.cfg
-  --folder DIR          where quorven.cfg, quorven.dev and auto.cfg are;
-                        default: the working directory. They are only read.
-  --format hex|bin|srec file format: Intel HEX, binary or Motorola S-records;
-                        default: from the name as the window program has it
-                        (Intel HEX for a name ending in "hex" or "HEX",
-                        S-records for .s19, .s28, .s37, .srec or .mot, else
-                        binary). A file whose content plainly is another
-                        format than its name says is refused (exit 3) unless
-                        --format is given.
-  --out-format hex|bin|srec
-                        convert: the format of OUT; default: from its name
-  --size HEX            convert: how many bytes of the buffer OUT holds;
-                        default: the size of the selected device
-  --file-offset HEX     the lowest file address loaded (as the load dialog)
-  --buffer-offset HEX   added to each file address to give its buffer address
-  --log FILE            append a time-stamped line per step and result
-  --json                one JSON object on stdout at the end: command,
-                        device, result, exit_code, messages, address (of a
-                        failure), crc32, seconds; nothing else on stdout
-  --quiet               only errors
-  --serial ADDR:WIDTH[:START[:STEP]]
-                        program and auto: before each chip write a serial
-                        number into the buffer at ADDR (hexadecimal) as WIDTH
-                        bytes (decimal, 1 to 8), little-endian; START and
-                        STEP are decimal, or hexadecimal after 0x (default 1
-                        and 1). The field must lie inside the chip's range.
-  --serial-be           write the serial number big-endian
-  --serial-file FILE    take the next serial number from FILE (START when it
-                        does not exist) and store the one after it there,
-                        only when the chip passed
-  --repeat              after each chip ask for the next one on the terminal
-                        (Enter runs it, q or the end of input quits) and
-                        print the tally
-  -h, --help            this text
-  --version             the program's version
+)";
+  for (const CliOptionRow& row : CliOptionRows()) text += HelpEntry(OptionLeft(row), row.help);
+  text += R"(  --                    ends the options: every word after it is a COMMAND
+                        or a FILE
+
+A value never starts with "-": "--port --json" is an error, not a port.
+Addresses, sizes and offsets are hexadecimal, with or without 0x or a
+trailing H (1FFF, 0x1FFF, 1FFFH); serial START and STEP are decimal unless
+written with 0x. A FILE of "-" is standard input (standard output for read).
+An option may be given once.
 
 Message lines ("Programming ...   OK!", "Verify Error at 01A3") go to
-stdout, one per line; progress and errors to stderr.
+stdout, one per line; progress to stderr; every failure to stderr as well.
 
 Exit status:
   0    success (with --repeat: every chip passed)
@@ -242,4 +233,5 @@ Exit status:
   130  stopped by Ctrl+C (SIGINT), SIGTERM or SIGHUP; the session was closed
 With --repeat the worst chip decides, in the order 130, 2, 3, 4, 1.
 )";
+  return text;
 }

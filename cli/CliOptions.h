@@ -16,9 +16,10 @@ struct CliOptions {
   QString command;
   // The operation the verb names; nothing for detect and devices.
   std::optional<Operation> operation;
+  // "-": standard input (or, for read, standard output).
   QString file;
   // convert: the file written, its format (else from its name) and the
-  // range of the buffer it holds (else the selected device's size).
+  // range of the buffer it holds (else up to the highest byte the file holds).
   QString outFile;
   std::optional<modFunc::FileFormat> outFormat;
   std::optional<int32_t> size;
@@ -33,8 +34,13 @@ struct CliOptions {
   bool json = false;
   bool quiet = false;
   std::optional<SerialField> serial;
+  bool serialBigEndian = false;
   QString serialFile;
   bool repeat = false;
+  // Data beyond the chip (or --size) is left out instead of refused.
+  bool allowOutside = false;
+  // verify: every difference, not only the first.
+  bool verifyAll = false;
 
   bool help = false;
   bool version = false;
@@ -45,8 +51,11 @@ struct CliOptions {
 };
 
 // Parses the arguments after the program name. Nothing, with the reason in
-// error, when they do not form a command.
-std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString* error);
+// error, when they do not form a command; partial then still gets what
+// could be read (the command, --json, --log), so that the refusal can be
+// reported the way the run would have been.
+std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString* error,
+                                          CliOptions* partial = nullptr);
 
 // --format's words: hex, bin, srec.
 QString FormatFlag(modFunc::FileFormat format);

@@ -386,7 +386,9 @@ CommandRun::Answer CommandRun::AskForNextChip() {
     return Answer::Quit;
   }
   const QString typed = answer->trimmed().toLower();
-  return typed == "q" || typed == "quit" ? Answer::Quit : Answer::Next;
+  for (const char* end : {"q", "quit", "exit", "n", "no"})
+    if (typed == end) return Answer::Quit;
+  return Answer::Next;
 }
 
 }  // namespace

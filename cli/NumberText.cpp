@@ -19,7 +19,10 @@ static bool HasHexPrefix(const QString& text) {
 }
 
 std::optional<uint64_t> HexTextValue(const QString& text) {
-  return DigitsValue(HasHexPrefix(text) ? text.mid(2) : text, 16);
+  if (HasHexPrefix(text)) return DigitsValue(text.mid(2), 16);
+  // QUORVEN writes its own addresses as 1FFFH.
+  if (text.endsWith('H', Qt::CaseInsensitive)) return DigitsValue(text.chopped(1), 16);
+  return DigitsValue(text, 16);
 }
 
 std::optional<uint64_t> DecimalOrHexValue(const QString& text) {

@@ -12,7 +12,7 @@ using namespace modFunc;
 std::optional<SerialField> ParseSerialField(const QString& text, QString* error) {
   const QStringList parts = text.split(':');
   const auto fail = [&](const QString& why) {
-    *error = QString("--serial %1: %2").arg(text, why);
+    *error = why;
     return std::nullopt;
   };
   if (parts.size() < 2 || parts.size() > 4)

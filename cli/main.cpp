@@ -17,12 +17,13 @@ int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   const QStringList arguments = app.arguments().mid(1);
   QString error;
-  const std::optional<CliOptions> options = ParseCliOptions(arguments, &error);
+  CliOptions partial;
+  const std::optional<CliOptions> options = ParseCliOptions(arguments, &error, &partial);
   if (!options) {
     Print(stderr, "quorven-cli: " + error + "\nquorven-cli --help lists the commands and options.\n");
-    if (arguments.contains("--json")) {
+    if (partial.json) {
       RunReport report;
-      report.command = arguments.value(0).startsWith('-') ? QString() : arguments.value(0);
+      report.command = partial.command;
       report.exitCode = ExitUsage;
       report.error = error;
       Print(stdout, QString::fromUtf8(report.Json()));

@@ -3,6 +3,7 @@
 
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
+#include "cli/CliOptionRows.h"
 #include "cli/CliOptions.h"
 #include "cli/CliTarget.h"
 #include "cli/ExitCodes.h"
@@ -35,6 +36,8 @@ QString Summary(const CliOptions& o) {
   if (o.repeat) parts << "repeat";
   if (o.json) parts << "json";
   if (o.quiet) parts << "quiet";
+  if (o.allowOutside) parts << "allow-outside";
+  if (o.verifyAll) parts << "all";
   if (!o.logPath.isEmpty()) parts << "log=" + o.logPath;
   if (o.help) parts << "help";
   if (o.version) parts << "version";
@@ -101,6 +104,29 @@ private slots:
                                        << "!--serial-file needs --serial";
     QTest::newRow("repeat for read") << QStringList{"read", "a.bin", "--repeat"} << "!--repeat applies to";
     QTest::newRow("empty port") << QStringList{"--port=", "detect"} << "!--port needs a value";
+    QTest::newRow("a value is never an option") << QStringList{"--port", "--json", "detect"}
+                                                << "!--port needs a value, not the option \"--json\"";
+    QTest::newRow("value missing at the end") << QStringList{"detect", "--device"} << "!--device needs a value";
+    QTest::newRow("an option twice") << QStringList{"-p", "1", "detect", "--port", "2"} << "!--port is given twice";
+    QTest::newRow("a switch twice") << QStringList{"-q", "erase", "--quiet"} << "!--quiet is given twice";
+    QTest::newRow("a switch takes no value") << QStringList{"--json=1", "erase"} << "!--json takes no value";
+    QTest::newRow("short forms") << QStringList{"-p", "3", "-d", "2", "-f", "hex", "-q", "program", "x"}
+                                 << "program file=x hex port=3 device=2 quiet";
+    QTest::newRow("-h") << QStringList{"-h"} << "help";
+    QTest::newRow("-V") << QStringList{"-V"} << "version";
+    QTest::newRow("a long name with one dash") << QStringList{"-port", "3", "detect"} << "!Unknown option 'port'";
+    QTest::newRow("-- ends the options") << QStringList{"--json", "read", "--", "-odd.bin"}
+                                         << "read file=-odd.bin bin json";
+    QTest::newRow("- is a file") << QStringList{"program", "-", "--format", "hex"} << "program file=- hex";
+    QTest::newRow("hexadecimal with H") << QStringList{"verify", "a.bin", "--file-offset", "100H", "--buffer-offset",
+                                                       "0x20"}
+                                        << "verify file=a.bin bin offsets=256,32";
+    QTest::newRow("0x and H at once") << QStringList{"verify", "a.bin", "--file-offset", "0x100H"}
+                                      << "!expected a hexadecimal number";
+    QTest::newRow("serial address with H") << QStringList{"auto", "a.hex", "--serial", "7FF0H:2:10"}
+                                           << "auto file=a.hex hex serial=7ff0:2:10:1:le";
+    QTest::newRow("all for read") << QStringList{"read", "a.bin", "--all"} << "!--all applies to verify, not to read";
+    QTest::newRow("allow-outside for erase") << QStringList{"erase", "--allow-outside"} << "!--allow-outside applies to";
   }
   void parsesCommandLines() {
     QFETCH(QStringList, args);
@@ -114,6 +140,29 @@ private slots:
       QVERIFY2(options, qPrintable(error));
       QCOMPARE(Summary(*options), summary);
     }
+  }
+
+  // The man page's option list names exactly the options the parser knows.
+  void manPageListsEveryOption() {
+    QFile page(QUORVEN_SOURCE_DIR "/cli/quorven-cli.1");
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll()).replace("\\-", "-");
+    const qsizetype from = text.indexOf(".SH OPTIONS");
+    QVERIFY(from >= 0);
+    const QString section = text.mid(from, text.indexOf("\n.SH ", from + 1) - from);
+    QSet<QString> listed;
+    const QStringList lines = section.split('\n');
+    for (int k = 1; k < lines.size(); ++k) {
+      if (lines[k - 1] != ".TP") continue;
+      const QRegularExpression word("--([a-z][a-z-]*)");
+      for (auto m = word.globalMatch(lines[k]); m.hasNext();) listed << m.next().captured(1);
+    }
+    QSet<QString> known;
+    for (const CliOptionRow& row : CliOptionRows()) {
+      known << row.name;
+      QVERIFY2(HelpText().contains(QString("--") + row.name), row.name);
+    }
+    QCOMPARE(listed, known);
   }
 
   void everyVerbNamesItsOperation() {

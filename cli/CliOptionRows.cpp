@@ -1,0 +1,147 @@
+#include "cli/CliOptionRows.h"
+
+#include "buffer/Buffer.h"
+#include "buffer/HexText.h"
+#include "cli/CliOptions.h"
+#include "cli/NumberText.h"
+
+using namespace modFunc;
+
+namespace {
+
+bool LoadsFile(Operation op) { return op == Operation::Program || op == Operation::Verify || op == Operation::Auto; }
+
+bool TakesSerial(Operation op) { return op == Operation::Program || op == Operation::Auto; }
+
+bool TakesRepeat(Operation op) { return op != Operation::Read; }
+
+bool IsConvert(const CliOptions& o) { return o.command == "convert"; }
+bool HasFile(const CliOptions& o) { return !o.file.isEmpty(); }
+bool LoadsAFile(const CliOptions& o) { return IsConvert(o) || (o.operation && LoadsFile(*o.operation)); }
+bool WritesSerials(const CliOptions& o) { return o.operation && TakesSerial(*o.operation); }
+bool Repeats(const CliOptions& o) { return o.operation && TakesRepeat(*o.operation); }
+bool IsVerify(const CliOptions& o) { return o.operation == Operation::Verify; }
+
+QString Text(QString& field, const QString& value) {
+  field = value;
+  return {};
+}
+
+QString Format(std::optional<FileFormat>& field, const QString& value) {
+  field = FormatOfFlag(value);
+  return field ? QString() : "expected hex, bin or srec";
+}
+
+// A hexadecimal number of at most limit.
+QString Hex(int64_t& field, const QString& value, uint64_t limit, const QString& expected) {
+  const auto number = HexTextValue(value);
+  if (!number || *number > limit) return "expected " + expected;
+  field = int64_t(*number);
+  return {};
+}
+
+QString Offset(int64_t& field, const QString& value) {
+  return Hex(field, value, 0xFFFFFFFFu, "a hexadecimal number of at most 8 digits");
+}
+
+}  // namespace
+
+const std::vector<CliCommandRow>& CliCommandRows() {
+  static const std::vector<CliCommandRow> rows = {
+      {"detect", "", "identify the unit; print its firmware text"},
+      {"devices", "", "list the catalogue: index, name, size (hex),\nalgorithm code"},
+      {"read", "FILE", "read the chip's range into FILE (written only when\nthe whole read succeeded)"},
+      {"erase", "", "erase the chip"},
+      {"blank", "", "blank-check the chip"},
+      {"lock", "", "lock the chip"},
+      {"program", "FILE", "load FILE into a fresh 0xFF buffer and program it"},
+      {"verify", "FILE", "load FILE and verify the chip against it"},
+      {"auto", "FILE", "load FILE and run the stored Auto sequence (auto.cfg)"},
+      {"convert", "IN OUT",
+       "load IN as File > Load would and write it to OUT\nas File > Save would; nothing is sent to the unit,\n"
+       "and OUT is written only when IN loaded"},
+  };
+  return rows;
+}
+
+const std::vector<CliOptionRow>& CliOptionRows() {
+  static const std::vector<CliOptionRow> rows = {
+      {"port", 'p', "N|COMn|PATH",
+       "COM number 1 to 16 (mapped as in the window program;\nQUORVEN_COM<n> names its device) or a device path;\n"
+       "default: the port in quorven.cfg",
+       [](CliOptions& o, const QString& v) { return Text(o.port, v); }},
+      {"device", 'd', "NAME|INDEX",
+       "catalogue record by name (case-insensitive; a name\nwins over an index) or index; default: the selected\n"
+       "device in quorven.cfg",
+       [](CliOptions& o, const QString& v) { return Text(o.device, v); }},
+      {"folder", 0, "DIR",
+       "where quorven.cfg, quorven.dev and auto.cfg are;\ndefault: the working directory when it holds\n"
+       "quorven.cfg, else the window program's folder\n($XDG_DATA_HOME/quorven). They are only read.",
+       [](CliOptions& o, const QString& v) { return Text(o.folder, v); }},
+      {"format", 'f', "hex|bin|srec",
+       "file format: Intel HEX, binary or Motorola S-records;\ndefault: from the name as the window program has it\n"
+       "(Intel HEX for a name ending in \"hex\" or \"HEX\",\nS-records for .s19, .s28, .s37, .srec or .mot, else\n"
+       "binary; from the content for -). A file whose content\nplainly is another format than its name says is\n"
+       "refused (exit 3) unless --format is given.",
+       [](CliOptions& o, const QString& v) { return Format(o.format, v); }, HasFile, "a FILE"},
+      {"out-format", 0, "hex|bin|srec", "convert: the format of OUT; default: from its name",
+       [](CliOptions& o, const QString& v) { return Format(o.outFormat, v); }, IsConvert, "convert"},
+      {"size", 0, "HEX",
+       "convert: how many bytes of the buffer OUT holds;\ndefault: up to the highest byte IN holds",
+       [](CliOptions& o, const QString& v) {
+         int64_t size = 0;
+         const QString fault =
+             Hex(size, v, uint64_t(BufferSize), "a hexadecimal number of at most " + HexPlain(BufferSize));
+         o.size = int32_t(size);
+         return fault;
+       },
+       IsConvert, "convert"},
+      {"file-offset", 0, "HEX", "the lowest file address loaded (as the load dialog)",
+       [](CliOptions& o, const QString& v) { return Offset(o.fileOffset, v); }, LoadsAFile,
+       "loading a FILE (program, verify, auto, convert)"},
+      {"buffer-offset", 0, "HEX", "added to each file address to give its buffer address",
+       [](CliOptions& o, const QString& v) { return Offset(o.bufferOffset, v); }, LoadsAFile,
+       "loading a FILE (program, verify, auto, convert)"},
+      {"allow-outside", 0, nullptr,
+       "program, verify, auto, convert: accept a FILE with\ndata beyond the chip's last address (or --size);\nthose bytes are left out",
+       [](CliOptions& o, const QString&) { return o.allowOutside = true, QString(); }, LoadsAFile,
+       "loading a FILE (program, verify, auto, convert)"},
+      {"all", 0, nullptr,
+       "verify: go on to the chip's end after a difference and\ncount the bytes that differ",
+       [](CliOptions& o, const QString&) { return o.verifyAll = true, QString(); }, IsVerify, "verify"},
+      {"log", 0, "FILE", "append a time-stamped line per step and result",
+       [](CliOptions& o, const QString& v) { return Text(o.logPath, v); }},
+      {"json", 0, nullptr,
+       "one JSON object on stdout at the end (with --repeat:\none per chip and a summary); nothing else on stdout",
+       [](CliOptions& o, const QString&) { return o.json = true, QString(); }},
+      {"quiet", 'q', nullptr, "no progress and no success lines; failures, and the\nresults of devices, detect and convert, still",
+       [](CliOptions& o, const QString&) { return o.quiet = true, QString(); }},
+      {"serial", 0, "ADDR:WIDTH[:START[:STEP]]",
+       "program and auto: before each chip write a serial\nnumber into the buffer at ADDR as WIDTH bytes\n"
+       "(decimal, 1 to 8), little-endian; START and STEP are\ndecimal, or hexadecimal after 0x (default 1 and 1).\n"
+       "The field must lie inside the chip's range.",
+       [](CliOptions& o, const QString& v) {
+         QString error;
+         o.serial = ParseSerialField(v, &error);
+         return error;
+       },
+       WritesSerials, "program and auto"},
+      {"serial-be", 0, nullptr, "write the serial number big-endian",
+       [](CliOptions& o, const QString&) { return o.serialBigEndian = true, QString(); }, WritesSerials,
+       "program and auto", "serial"},
+      {"serial-file", 0, "FILE",
+       "take the next serial number from FILE (START when it\ndoes not exist) and store the one after it there,\n"
+       "only when the chip passed",
+       [](CliOptions& o, const QString& v) { return Text(o.serialFile, v); }, WritesSerials, "program and auto",
+       "serial"},
+      {"repeat", 0, nullptr,
+       "after each chip ask for the next one (Enter runs it;\nq, quit, exit, n, no or the end of input ends the run)\n"
+       "and print the tally",
+       [](CliOptions& o, const QString&) { return o.repeat = true, QString(); }, Repeats,
+       "erase, blank, lock, program, verify and auto"},
+      {"help", 'h', nullptr, "this text", [](CliOptions& o, const QString&) { return o.help = true, QString(); }},
+      {"version", 'V', nullptr, "the program's version",
+       [](CliOptions& o, const QString&) { return o.version = true, QString(); }},
+  };
+  return rows;
+}
