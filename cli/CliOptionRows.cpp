@@ -21,6 +21,10 @@ bool LoadsAFile(const CliOptions& o) { return IsConvert(o) || (o.operation && Lo
 bool WritesSerials(const CliOptions& o) { return o.operation && TakesSerial(*o.operation); }
 bool Repeats(const CliOptions& o) { return o.operation && TakesRepeat(*o.operation); }
 bool IsVerify(const CliOptions& o) { return o.operation == Operation::Verify; }
+// The commands that run a Program step.
+bool Programs(const CliOptions& o) {
+  return o.operation == Operation::Program || o.operation == Operation::Auto || o.command == "station";
+}
 
 QString Text(QString& field, const QString& value) {
   field = value;
@@ -109,6 +113,10 @@ const std::vector<CliOptionRow>& CliOptionRows() {
       {"all", 0, nullptr,
        "verify: go on to the chip's end after a difference and\ncount the bytes that differ",
        [](CliOptions& o, const QString&) { return o.verifyAll = true, QString(); }, IsVerify, "verify"},
+      {"skip-blank", 0, nullptr,
+       "program and auto: leave out the blocks of the image\nthat are all FF. For an erased chip only: erase first,\n"
+       "or run an Auto sequence with Erase before Program\nand Verify after it.",
+       [](CliOptions& o, const QString&) { return o.skipBlank = true, QString(); }, Programs, "program and auto"},
       {"log", 0, "FILE", "append a time-stamped line per step and result",
        [](CliOptions& o, const QString& v) { return Text(o.logPath, v); }},
       {"json", 0, nullptr,

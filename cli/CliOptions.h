@@ -37,6 +37,8 @@ struct CliOptions {
   bool serialBigEndian = false;
   QString serialFile;
   bool repeat = false;
+  // Program leaves out the blocks of the image that are all FF.
+  bool skipBlank = false;
   // Data beyond the chip (or --size) is left out instead of refused.
   bool allowOutside = false;
   // verify: every difference, not only the first.

@@ -345,9 +345,11 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
     chip.serial = serial;
   }
   operationRunning = true;
+  ops.SkipBlankBlocks = o.skipBlank;
   const OperationOutcome outcome = ops.Run(index);
   operationRunning = false;
   view.Finish();
+  if (o.skipBlank) console.Result(QString("Blank blocks skipped: %1").arg(ops.BlocksSkipped()));
 
   ExitCode code = ExitCodeFor(outcome.result);
   report.crc32 = BufferCrc32(SelectedDeviceInfo().Size);
