@@ -44,6 +44,8 @@ public:
     cm->clear(QSerialPort::Input);
     taken = 0;
     cm->write(bytes);
+    // Out now rather than at the event loop's next turn, which every exchange would wait for.
+    cm->flush();
   }
 
   QByteArray ReadAll() override {
