@@ -61,6 +61,9 @@ const std::vector<CliCommandRow>& CliCommandRows() {
       {"program", "FILE", "load FILE into a fresh 0xFF buffer and program it"},
       {"verify", "FILE", "load FILE and verify the chip against it"},
       {"auto", "FILE", "load FILE and run the stored Auto sequence (auto.cfg)"},
+      {"doctor", "",
+       "check what keeps a unit unreachable or slow here: access\nto each serial port, ModemManager, an adapter's latency\n"
+       "timer, the folder's files; say how to fix each; exit 0\nwhen nothing was found"},
       {"convert", "IN OUT",
        "load IN as File > Load would and write it to OUT\nas File > Save would; nothing is sent to the unit,\n"
        "and OUT is written only when IN loaded"},

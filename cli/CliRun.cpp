@@ -22,6 +22,7 @@
 #include "cli/CliTarget.h"
 #include "cli/Console.h"
 #include "cli/ConsoleView.h"
+#include "cli/DoctorFacts.h"
 #include "cli/RunReport.h"
 #include "cli/StopSignals.h"
 #include "link/ParamTable.h"
@@ -75,6 +76,7 @@ private:
   ExitCode ListDevices();
   ExitCode Convert();
   ExitCode DetectOnly();
+  ExitCode Doctor();
   ExitCode RunChips();
   ExitCode RunChip(int index, ChipReport& chip);
   // After a chip that passed: the number it used is spent.
@@ -110,6 +112,7 @@ int CommandRun::Execute() {
     if (QCoreApplication::instance())
       console.Note("quorven-cli " + QCoreApplication::arguments().mid(1).join(' '));
     if (o.command == "convert") return Convert();
+    if (o.command == "doctor") return Doctor();
     if (auto end = ReadSettingsFiles()) return *end;
     InitParamTable();
     ClearBuffer();
@@ -280,6 +283,17 @@ ExitCode CommandRun::DetectOnly() {
   report.firmware = found.firmware;
   console.Result("Firmware: " + found.firmware);
   return ExitSucceeded;
+}
+
+ExitCode CommandRun::Doctor() {
+  const QString folder = o.folder.isEmpty() ? QDir::currentPath() : QDir(o.folder).absolutePath();
+  const QList<DoctorFinding> findings = DoctorFindings(GatherDoctorFacts(folder));
+  for (const DoctorFinding& finding : findings) {
+    console.Result(finding.problem);
+    console.Result("  Fix: " + finding.fix);
+  }
+  if (findings.isEmpty()) console.Result("Nothing found that keeps a unit unreachable or slow.");
+  return findings.isEmpty() ? ExitSucceeded : ExitLinkFailed;
 }
 
 ExitCode CommandRun::RunChips() {
