@@ -50,10 +50,13 @@ if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*c
   echo "== build-asan was made with another compiler; starting it afresh with clang"
   rm -rf build-asan
 fi
+# Line tables only (-g1): a sanitizer's or a crash's stack trace still names
+# every function, file and line, and the compiler writes a fraction of the
+# debug information, which was a good part of the build's time.
 CC=clang CXX=clang++ configure build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEN_SANITIZE=ON \
-  -DQUORVEN_FUZZ_SECONDS="$FUZZ_SECONDS" &
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DQUORVEN_FUZZ_SECONDS="$FUZZ_SECONDS" &
 asan_configured=$!
-configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" || exit 1
 wait $asan_configured || exit 1
 
 echo "== building with the sanitizers"
