@@ -24,6 +24,7 @@
 #include "cli/ConsoleView.h"
 #include "cli/DoctorFacts.h"
 #include "cli/RunReport.h"
+#include "cli/SelfTest.h"
 #include "cli/StopSignals.h"
 #include "link/ParamTable.h"
 #include "link/Transport.h"
@@ -52,6 +53,14 @@ private:
   QTimer totmr;
 };
 
+// The operation's row of the function window's list.
+int ListIndex(Operation operation) {
+  int index = -1;
+  for (int i = 0; i < int(Operations().size()); ++i)
+    if (Operations()[i].operation == operation) index = i;
+  return index;
+}
+
 class CommandRun {
 public:
   CommandRun(const CliOptions& options, StopSignals& stop)
@@ -78,6 +87,7 @@ private:
   ExitCode DetectOnly();
   ExitCode Doctor();
   ExitCode RunChips();
+  ExitCode RunSelfTest();
   ExitCode RunChip(int index, ChipReport& chip);
   // After a chip that passed: the number it used is spent.
   ExitCode SpendSerial();
@@ -113,6 +123,9 @@ int CommandRun::Execute() {
       console.Note("quorven-cli " + QCoreApplication::arguments().mid(1).join(' '));
     if (o.command == "convert") return Convert();
     if (o.command == "doctor") return Doctor();
+    if (o.command == "selftest" && !o.eraseOk)
+      return Fail(ExitUsage, "selftest erases the chip in the socket and writes random data into it; "
+                             "add --erase-ok to go ahead");
     if (auto end = ReadSettingsFiles()) return *end;
     InitParamTable();
     ClearBuffer();
@@ -122,7 +135,7 @@ int CommandRun::Execute() {
     for (auto step : {&CommandRun::ChooseDevice, &CommandRun::PrepareSerial, &CommandRun::PrepareFile})
       if (auto end = (this->*step)()) return *end;
     if (stop.Interrupted()) return ExitStopped;
-    return RunChips();
+    return o.command == "selftest" ? RunSelfTest() : RunChips();
   };
   const ExitCode code = run();
 
@@ -296,10 +309,62 @@ ExitCode CommandRun::Doctor() {
   return findings.isEmpty() ? ExitSucceeded : ExitLinkFailed;
 }
 
+ExitCode CommandRun::RunSelfTest() {
+  AttachedPort link([this] { console.Error("The line to the programmer was lost."); });
+  stop.SetHandler([this] {
+    if (operationRunning) ops.RequestStop();
+  });
+  const Detection found = port.Detect();
+  if (found.result != Detection::Found) return Fail(ExitLinkFailed, port.FailureMessage(found));
+  console.Note(QString("Found the programmer on %1: firmware %2").arg(found.device, found.firmware));
+
+  const int size = SelectedDeviceInfo().Size;
+  const QByteArray image = SelfTest::RandomImage(size);
+  bool erased = true;
+  ExitCode code = ExitSucceeded;
+  for (const Operation step : SelfTest::Steps()) {
+    const int index = ListIndex(step);
+    if (index < 0) continue;
+    const OperationInfo& info = Operations()[size_t(index)];
+    // Without an Erase the chip holds what it held, which says nothing of the unit.
+    if (step == Operation::Blank && !erased) {
+      console.Result(info.caption + ": skipped, the device has no Erase");
+      continue;
+    }
+    if (step == Operation::Program) {
+      ClearBuffer();
+      std::copy(image.begin(), image.end(), Buffer.begin());
+    }
+    QElapsedTimer clock;
+    clock.start();
+    operationRunning = true;
+    const OperationOutcome outcome = ops.Run(index);
+    operationRunning = false;
+    view.Finish();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double limit = ops.LineUsed().LimitSeconds(SelfTest::Baud);
+    if (step == Operation::Erase && outcome.result == OperationOutcome::Refused) {
+      erased = false;
+      console.Result(info.caption + ": not offered by this device");
+      continue;
+    }
+    QString verdict = outcome.Ok() ? "passed" : "FAILED";
+    if (outcome.Ok() && step == Operation::Read) {
+      const int at = SelfTest::FirstDifference(image, QByteArray(reinterpret_cast<const char*>(Buffer.data()), size));
+      if (at >= 0) {
+        verdict = "FAILED, the chip differs from the image at " + Hex4(at);
+        code = ExitChipFailed;
+      }
+    }
+    console.Result(SelfTest::StepLine(info.caption, verdict, seconds, limit));
+    if (stop.Interrupted()) return ExitStopped;
+    if (!outcome.Ok()) return WorseExitCode(code, ExitCodeFor(outcome.result));
+  }
+  return code;
+}
+
 ExitCode CommandRun::RunChips() {
-  int index = -1;
-  for (int i = 0; i < int(Operations().size()); ++i)
-    if (Operations()[i].operation == *o.operation) index = i;
+  const int index = ListIndex(*o.operation);
   report.listChips = o.repeat || o.serial;
 
   AttachedPort link([this] { console.Error("The line to the programmer was lost."); });

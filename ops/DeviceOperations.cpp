@@ -26,6 +26,7 @@ OperationOutcome DeviceOperations::Run(int index) {
   MsgLine = 0;
   OpFailed = false;
   blocksSkipped = 0;
+  lineUse = {};
 
   outcome = {};
   const std::vector<OperationInfo>& operations = Operations();
@@ -112,6 +113,7 @@ void DeviceOperations::Pause(int ms) {
   // Cleared before the timer starts, so that a view whose timer ticks at
   // once (a fuzzer's) ends the pause at once.
   WaitDone = false;
+  lineUse.pausedMs += ms;
   view.StartWaitTimer(ms);
   WaitUntil([this] { return WaitDone; });
 }
@@ -157,6 +159,7 @@ uint8_t DeviceOperations::P(int column) const { return ParamCell(column, row); }
 void DeviceOperations::SendAndWait(const QByteArray& frame, int16_t replyLength) {
   if (stopRequested) throw StopRequested{};
   sessionOpen = true;
+  lineUse.bytes += frame.size() + replyLength;
   TxFrame = frame;
   SendFrame();
   ReplyLength = replyLength;

@@ -51,6 +51,16 @@ public:
   // The blocks the Program steps of the last Run left out.
   int BlocksSkipped() const { return blocksSkipped; }
 
+  // What the last Run asked of the line: the bytes of its frames and of the
+  // replies it waited for, and its fixed pauses. On a line of a given baud
+  // rate, 10 bits a byte, no run can be quicker than LimitSeconds.
+  struct LineUse {
+    int64_t bytes = 0;
+    int64_t pausedMs = 0;
+    double LimitSeconds(int baud) const { return bytes * 10.0 / baud + pausedMs / 1000.0; }
+  };
+  const LineUse& LineUsed() const { return lineUse; }
+
 private:
   // Thrown before an exchange once a stop has been asked for; Run catches it.
   struct StopRequested {};
@@ -124,6 +134,7 @@ private:
   // A session command has gone out since the last EndSession.
   bool sessionOpen = false;
   int blocksSkipped = 0;
+  LineUse lineUse;
   std::atomic<bool> stopRequested{false};
   static_assert(std::atomic<bool>::is_always_lock_free, "RequestStop must be safe in a signal handler");
 };
