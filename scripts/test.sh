@@ -17,10 +17,11 @@ export FUZZ_SECONDS=${FUZZ_SECONDS:-5}
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-# A few more tests at a time than there are processors, as they mostly wait.
+# Many more tests at a time than there are processors, as they mostly wait
+# out the program's real timings.
 parallel=$(( jobs * 2 ))
-[ "$parallel" -lt 8 ] && parallel=8
-[ "$parallel" -gt 16 ] && parallel=16
+[ "$parallel" -lt 16 ] && parallel=16
+[ "$parallel" -gt 24 ] && parallel=24
 
 configure() {
   local dir=$1; shift
