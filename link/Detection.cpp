@@ -9,6 +9,7 @@
 #include "link/ComPortName.h"
 #include "link/Frames.h"
 #include "link/PortLock.h"
+#include "link/PortLatency.h"
 #include "link/Transport.h"
 #include "link/WaitLoop.h"
 
@@ -71,6 +72,7 @@ Detection DetectProgrammerOn(const QString& device) {
     cm->close();
     return CannotOpen(device, DeviceInUseText(device));
   }
+  RequestLowLatency(*cm);
   // Bytes left in the port would count towards the reply; readAll() alone
   // would not see them before the event loop has run.
   cm->clear(QSerialPort::Input);

@@ -65,6 +65,8 @@ public:
     lateEnd = -1;
     awaiting = true;
     cm->write(bytes);
+    // Out now rather than at the event loop's next turn, which every exchange would wait for.
+    cm->flush();
   }
 
   QByteArray ReadAll() override {

@@ -28,6 +28,8 @@ OperationOutcome DeviceOperations::Run(int index) {
   }
   MsgLine = 0;
   OpFailed = false;
+  blocksSkipped = 0;
+  lineUse = {};
 
   outcome = {};
   const std::vector<OperationInfo>& operations = Operations();
@@ -136,6 +138,7 @@ void DeviceOperations::Pause(int ms) {
   // Cleared before the timer starts, so that a view whose timer ticks at
   // once (a fuzzer's) ends the pause at once.
   WaitDone = false;
+  lineUse.pausedMs += ms;
   view.StartWaitTimer(ms);
   WaitUntil([this] { return WaitDone; });
 }
@@ -182,6 +185,7 @@ void DeviceOperations::SendAndWait(const QByteArray& frame, int16_t replyLength)
   if (stopRequested) throw StopRequested{};
   if (!LinkInStep()) throw OutOfStep{};
   sessionOpen = true;
+  lineUse.bytes += frame.size() + replyLength;
   TxFrame = frame;
   SendFrame();
   ReplyLength = replyLength;

@@ -51,6 +51,23 @@ public:
   bool WaitDone = false;
   int16_t AutoStep = 0;
 
+  // Program leaves out every block whose image bytes are all FF, which an
+  // erased chip already holds: neither its 'D' nor its 'W' goes out. Verify
+  // still reads the whole chip, so a skipped block that is not blank fails it.
+  bool SkipBlankBlocks = false;
+  // The blocks the Program steps of the last Run left out.
+  int BlocksSkipped() const { return blocksSkipped; }
+
+  // What the last Run asked of the line: the bytes of its frames and of the
+  // replies it waited for, and its fixed pauses. On a line of a given baud
+  // rate, 10 bits a byte, no run can be quicker than LimitSeconds.
+  struct LineUse {
+    int64_t bytes = 0;
+    int64_t pausedMs = 0;
+    double LimitSeconds(int baud) const { return bytes * 10.0 / baud + pausedMs / 1000.0; }
+  };
+  const LineUse& LineUsed() const { return lineUse; }
+
 private:
   // Thrown before an exchange once a stop has been asked for; Run catches it.
   struct StopRequested {};
@@ -142,6 +159,8 @@ private:
   DifferenceHandler onDifference;
   // The text ClaimSuccess is holding back; empty when none.
   QString unconfirmed;
+  int blocksSkipped = 0;
+  LineUse lineUse;
   std::atomic<bool> stopRequested{false};
   static_assert(std::atomic<bool>::is_always_lock_free, "RequestStop must be safe in a signal handler");
 };

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
 #include "buffer/HexText.h"
@@ -6,6 +8,16 @@
 #include "ops/DeviceOperations.h"
 
 using namespace modFunc;
+
+namespace {
+
+// The bytes an erased chip holds already.
+bool BlankImage(int first, int bytes) {
+  const auto start = Buffer.begin() + first;
+  return std::all_of(start, start + bytes, [](uint8_t b) { return b == 0xFF; });
+}
+
+}  // namespace
 
 void DeviceOperations::ProgramDevice() {
   TakeRow();
@@ -37,6 +49,10 @@ void DeviceOperations::ProgramDevice() {
     ShowProgress();
     const int first = k * blockBytes;
     const uint8_t high = uint8_t(first / 256), low = uint8_t(first % 256);
+    if (SkipBlankBlocks && BlankImage(first, blockBytes)) {
+      ++blocksSkipped;
+      continue;
+    }
 
     OperationExchange(Frame('D', QByteArray(reinterpret_cast<const char*>(&Buffer[first]), blockBytes)), 1);
     if (TimedOut) {
