@@ -54,6 +54,7 @@ QByteArray RecentFiles::Content() const {
   items.Text(AsItem(folder));
   items.Number(int32_t(files.size()));
   for (const QString& file : files) items.Text(AsItem(file));
+  if (skipBlankBlocks) items.Number(1);
   return items.Content();
 }
 
@@ -72,6 +73,7 @@ RecentFiles RecentFiles::FromContent(const QByteArray& content) {
       recent.files.append(Normalised(file));
     }
   }
+  recent.skipBlankBlocks = items.Number("skip blank blocks", 0, 1) == 1;
   return recent;
 }
 

@@ -27,8 +27,15 @@ public:
   void SetFolderOf(const QString& path);
   const QString& Folder() const { return folder; }
 
+  // The function window's "Skip blank blocks", kept with the list.
+  void SetSkipBlankBlocks(bool skip) { skipBlankBlocks = skip; }
+  bool SkipBlankBlocks() const { return skipBlankBlocks; }
+
   // The item form of the settings files: the folder, the number of files,
-  // then the files, each text item the UTF-8 bytes of the path.
+  // then the files, each text item the UTF-8 bytes of the path; then 1 when
+  // blank blocks are skipped. Without that last item the content is what
+  // it was before the choice existed, and a reader that stops after the
+  // files reads either.
   QByteArray Content() const;
   // What reads well of such content; the rest is left out, since the list
   // only saves the user some clicks.
@@ -37,6 +44,7 @@ public:
 private:
   QStringList files;
   QString folder;
+  bool skipBlankBlocks = false;
 };
 
 // The list in AppPath's "recent.cfg"; empty when there is none yet or it

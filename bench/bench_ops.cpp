@@ -1,5 +1,6 @@
 // Read, Program and Verify of a 65,536-byte chip against the simulated unit
-// paced like a 57600-baud line. Each is printed as the ratio of its time to
+// paced like a 57600-baud line, Program in the page scheme too, and a small
+// image in that chip programmed whole and with its blank blocks skipped. Each is printed as the ratio of its time to
 // the wire time of its bytes plus the pauses the operation must make: 1.00
 // means the program adds nothing of its own.
 #include <QCoreApplication>
@@ -8,7 +9,10 @@
 #include <QSerialPort>
 #include <QTimer>
 #include <cstdio>
+#include <map>
+#include <string>
 
+#include "app/DeviceInfo.h"
 #include "app/modFunc.h"
 #include "bench/OpsTiming.h"
 #include "buffer/Buffer.h"
@@ -48,7 +52,42 @@ private:
   QTimer tmrWait;
 };
 
-const OpsTiming::Timing Measurements[] = {OpsTiming::Read, OpsTiming::Program, OpsTiming::Verify};
+// One run of an operation: the chip, how much of the image is more than
+// FF, and whether Program skips the blank blocks.
+struct Measurement {
+  OpsTiming::Timing timing;
+  DeviceInfo device;
+  int imageBytes;
+  bool skipBlank;
+};
+
+constexpr int ImageOf8KiB = 8192;
+constexpr int BlocksOf8KiB = ImageOf8KiB / 256;
+
+DeviceInfo Chip(const char* name, int16_t algorithm, int16_t pageSize) {
+  return {name, "", "", algorithm, OpsTiming::ChipBytes, pageSize, 0, 0};
+}
+
+const OpsTiming::Timing ProgramSkipping = OpsTiming::ProgramOf("Program, skipping", false, 256, BlocksOf8KiB);
+const OpsTiming::Timing AutoFull =
+    OpsTiming::Sequence("Auto", {OpsTiming::Erase, OpsTiming::ProgramOf("", false, 256, OpsTiming::Blocks), OpsTiming::Verify});
+const OpsTiming::Timing AutoSkipping = OpsTiming::Sequence(
+    "Auto, skipping", {OpsTiming::Erase, OpsTiming::ProgramOf("", false, 256, BlocksOf8KiB), OpsTiming::Verify});
+
+const Measurement Measurements[] = {
+    {OpsTiming::Read, Chip("27C512", 1, 0), OpsTiming::ChipBytes, false},
+    {OpsTiming::Program, Chip("27C512", 1, 0), OpsTiming::ChipBytes, false},
+    {OpsTiming::Verify, Chip("27C512", 1, 0), OpsTiming::ChipBytes, false},
+    {OpsTiming::ProgramOf("Program, pages of 128", true, 128, OpsTiming::ChipBytes / 128), Chip("24C512", 20, 128),
+     OpsTiming::ChipBytes, false},
+    {OpsTiming::ProgramOf("Program, pages of 64", true, 64, OpsTiming::ChipBytes / 64), Chip("24C512", 20, 64),
+     OpsTiming::ChipBytes, false},
+    {OpsTiming::ProgramOf("Program, 8 KiB image", false, 256, OpsTiming::Blocks), Chip("27C512", 1, 0), ImageOf8KiB,
+     false},
+    {ProgramSkipping, Chip("27C512", 1, 0), ImageOf8KiB, true},
+    {AutoFull, Chip("27C512", 1, 0), ImageOf8KiB, false},
+    {AutoSkipping, Chip("27C512", 1, 0), ImageOf8KiB, true},
+};
 
 }  // namespace
 
@@ -68,28 +107,50 @@ int main(int argc, char** argv) {
   }
   Connected = true;
   InitParamTable();
-  Devices[1] = {"27C512", "", "", 1, OpsTiming::ChipBytes, 0, 0, 0};
   SelectedDevice = 1;
+  // Auto as a user runs it on a small file in a large chip.
+  AutoCount = 3;
+  AutoSteps[1] = 1;
+  AutoSteps[2] = 3;
+  AutoSteps[3] = 4;
 
   BenchView view;
   DeviceOperations ops(view);
   view.ops = &ops;
   int status = 0;
-  for (const OpsTiming::Timing& op : Measurements) {
-    if (OperationAtRow(op.index) == Operation::Program)
-      for (int a = 0; a < OpsTiming::ChipBytes; ++a) Buffer[a] = OpsTiming::ImageByte(a);
+  std::map<std::string, double> took;
+  for (const Measurement& m : Measurements) {
+    const OpsTiming::Timing& op = m.timing;
+    Devices[1] = m.device;
+    Buffer.fill(0xFF);
+    for (int a = 0; a < m.imageBytes; ++a) Buffer[a] = OpsTiming::ImageByte(a);
+    ops.SkipBlankBlocks = m.skipBlank;
     QElapsedTimer clock;
     clock.start();
     const OperationOutcome outcome = ops.Run(op.index);
     const double seconds = clock.nsecsElapsed() / 1e9;
+    took[op.name] = seconds;
     const double wire = op.wireBytes * 10.0 / OpsTiming::Baud;
     const double pauses = op.pausesMs / 1000.0;
     const bool ok = !view.failed && outcome.Ok();
-    const QByteArray verdict = ok ? QByteArray() : "  FAILED: " + ops.MsgText(0).toLatin1();
-    std::printf("%-8s %d bytes: %.3f s; wire %.3f s + pauses %.3f s; ratio %.3f%s\n", op.name,
+    // Auto tells its outcome on the line of its last step.
+    const int lastLine = OperationAtRow(op.index) == Operation::Auto ? 2 : 0;
+    const QByteArray verdict = ok ? QByteArray() : "  FAILED: " + ops.MsgText(lastLine).toLatin1();
+    std::printf("%-22s %d bytes: %.3f s; wire %.3f s + pauses %.3f s; ratio %.3f%s\n", op.name,
                 OpsTiming::ChipBytes, seconds, wire, pauses, seconds / op.Seconds(), verdict.constData());
     if (!ok) status = 1;
   }
+  // The pauses of the opening and the closing are the same for both; beside
+  // them only the blocks sent count.
+  const double programFull = took["Program, 8 KiB image"], programSkipping = took[ProgramSkipping.name];
+  const double programPauses = OpsTiming::Program.pausesMs / 1000.0;
+  std::printf("Program of an 8 KiB image, skipping blank blocks: %.3f of the full Program, %.3f beside their "
+              "fixed pauses (aim at most 0.15)\n",
+              programSkipping / programFull, (programSkipping - programPauses) / (programFull - programPauses));
+  const double autoFull = took[AutoFull.name], autoSkipping = took[AutoSkipping.name];
+  std::printf("Auto (Erase, Program, Verify), skipping blank blocks: %.1f%% less time, %.2f times as fast "
+              "(aim at least 40%% faster)\n",
+              100.0 * (autoFull - autoSkipping) / autoFull, autoFull / autoSkipping);
   cm.close();
   unit.terminate();
   unit.waitForFinished(3000);

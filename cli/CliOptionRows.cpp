@@ -22,6 +22,11 @@ bool WritesSerials(const CliOptions& o) { return o.operation && TakesSerial(*o.o
 bool Repeats(const CliOptions& o) { return o.operation && TakesRepeat(*o.operation); }
 bool IsVerify(const CliOptions& o) { return o.operation == Operation::Verify; }
 bool HasOperation(const CliOptions& o) { return o.operation.has_value(); }
+bool IsSelfTest(const CliOptions& o) { return o.command == "selftest"; }
+// The commands that run a Program step.
+bool Programs(const CliOptions& o) {
+  return o.operation == Operation::Program || o.operation == Operation::Auto || o.command == "station";
+}
 
 QString Text(QString& field, const QString& value) {
   field = value;
@@ -109,6 +114,12 @@ const std::vector<CliCommandRow>& CliCommandRows() {
        "--history FILE, --no-history (man quorven-cli)"},
       {"history", "[--since DATE] [--device NAME] [--csv|--json|--summary]",
        "print the station database's records, or per device\nand day the chips, passed, failed and yield"},
+      {"doctor", "",
+       "check what keeps a unit unreachable or slow here: access\nto each serial port, ModemManager, an adapter's latency\n"
+       "timer, the folder's files; say how to fix each; exit 0\nwhen nothing was found"},
+      {"selftest", "",
+       "with --erase-ok: erase (where the device has it), blank-check,\nprogram a random image, verify, and read it back;\n"
+       "one line per step with its time beside what the line\nallows; exit 0 when every step passed"},
       {"convert", "IN OUT",
        "load IN as File > Load would and write it to OUT\nas File > Save would; nothing is sent to the unit,\n"
        "and OUT is written only when IN loaded"},
@@ -159,6 +170,12 @@ const std::vector<CliOptionRow>& CliOptionRows() {
       {"all", 0, nullptr,
        "verify: go on to the chip's end after a difference and\ncount the bytes that differ",
        [](CliOptions& o, const QString&) { return o.verifyAll = true, QString(); }, IsVerify, "verify"},
+      {"skip-blank", 0, nullptr,
+       "program and auto: leave out the blocks of the image\nthat are all FF. For an erased chip only: erase first,\n"
+       "or run an Auto sequence with Erase before Program\nand Verify after it.",
+       [](CliOptions& o, const QString&) { return o.skipBlank = true, QString(); }, Programs, "program and auto"},
+      {"erase-ok", 0, nullptr, "selftest: the chip in the socket may be erased and\noverwritten",
+       [](CliOptions& o, const QString&) { return o.eraseOk = true, QString(); }, IsSelfTest, "selftest"},
       {"log", 0, "FILE", "append a time-stamped line per step and result",
        [](CliOptions& o, const QString& v) { return Text(o.logPath, v); }},
       {"json", 0, nullptr,

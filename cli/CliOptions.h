@@ -43,6 +43,10 @@ struct CliOptions {
   // --history FILE: a record of every chip in that database.
   QString historyPath;
   QString operatorText;
+  // Program leaves out the blocks of the image that are all FF.
+  bool skipBlank = false;
+  // selftest may wipe the chip.
+  bool eraseOk = false;
   // Data beyond the chip (or --size) is left out instead of refused.
   bool allowOutside = false;
   // verify: every difference, not only the first.

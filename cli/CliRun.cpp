@@ -25,11 +25,13 @@
 #include "cli/CliTarget.h"
 #include "cli/Console.h"
 #include "cli/ConsoleView.h"
+#include "cli/DoctorFacts.h"
 #include "cli/History.h"
 #include "cli/IsoTime.h"
 #include "cli/LinkAttachment.h"
 #include "cli/PortList.h"
 #include "cli/RunReport.h"
+#include "cli/SelfTest.h"
 #include "cli/SettingsFolder.h"
 #include "cli/ShellQuote.h"
 #include "cli/StopSignals.h"
@@ -99,7 +101,9 @@ private:
   ExitCode ListDevices();
   ExitCode Convert();
   ExitCode DetectOnly();
+  ExitCode Doctor();
   ExitCode RunChips();
+  ExitCode RunSelfTest();
   ExitCode RunChip(int index, ChipReport& chip);
   // The image written at the end of a run: FILE of read, OUT of convert.
   std::optional<ExitCode> WriteImage(const QString& file, FileFormat format, int32_t size);
@@ -158,6 +162,10 @@ int CommandRun::Execute() {
       console.GiveStdoutToData();
     if (auto end = CheckOutputs()) return *end;
     if (o.command == "convert") return Convert();
+    if (o.command == "doctor") return Doctor();
+    if (o.command == "selftest" && !o.eraseOk)
+      return Fail(ExitUsage, "selftest erases the chip in the socket and writes random data into it; "
+                             "add --erase-ok to go ahead");
     if (auto end = ReadSettingsFiles()) return *end;
     InitParamTable();
     ClearBuffer();
@@ -168,7 +176,7 @@ int CommandRun::Execute() {
                       &CommandRun::OpenHistory})
       if (auto end = (this->*step)()) return *end;
     if (stop.Interrupted()) return ExitStopped;
-    return RunChips();
+    return o.command == "selftest" ? RunSelfTest() : RunChips();
   };
   ExitCode code = run();
   if (!console.StdoutFault().isEmpty() && code == ExitSucceeded)
@@ -427,6 +435,71 @@ void CommandRun::EndAtOnce(LinkAttachment& link, const QString& why) {
   std::_Exit(ExitStopped);
 }
 
+ExitCode CommandRun::Doctor() {
+  const QString folder = o.folder.isEmpty() ? QDir::currentPath() : QDir(o.folder).absolutePath();
+  const QList<DoctorFinding> findings = DoctorFindings(GatherDoctorFacts(folder));
+  for (const DoctorFinding& finding : findings) {
+    console.Result(finding.problem);
+    console.Result("  Fix: " + finding.fix);
+  }
+  if (findings.isEmpty()) console.Result("Nothing found that keeps a unit unreachable or slow.");
+  return findings.isEmpty() ? ExitSucceeded : ExitLinkFailed;
+}
+
+ExitCode CommandRun::RunSelfTest() {
+  LinkAttachment link([this] { console.Error("The line to the programmer was lost."); });
+  stop.SetHandler([this] {
+    if (operationRunning) ops.RequestStop();
+  });
+  const Detection found = port.Detect();
+  if (found.result != Detection::Found) return Fail(ExitLinkFailed, port.FailureMessage(found));
+  console.Note(QString("Found the programmer on %1: firmware %2").arg(found.device, found.firmware));
+
+  const int size = SelectedDeviceInfo().Size;
+  const QByteArray image = SelfTest::RandomImage(size);
+  bool erased = true;
+  ExitCode code = ExitSucceeded;
+  for (const Operation step : SelfTest::Steps()) {
+    const int index = RowOf(step);
+    if (index < 0) continue;
+    const OperationInfo& info = Operations()[size_t(index)];
+    // Without an Erase the chip holds what it held, which says nothing of the unit.
+    if (step == Operation::Blank && !erased) {
+      console.Result(info.caption + ": skipped, the device has no Erase");
+      continue;
+    }
+    if (step == Operation::Program) {
+      ClearBuffer();
+      std::copy(image.begin(), image.end(), Buffer.begin());
+    }
+    QElapsedTimer clock;
+    clock.start();
+    operationRunning = true;
+    const OperationOutcome outcome = ops.Run(index);
+    operationRunning = false;
+    view.Finish();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const double limit = ops.LineUsed().LimitSeconds(SelfTest::Baud);
+    if (step == Operation::Erase && outcome.result == OperationOutcome::Refused) {
+      erased = false;
+      console.Result(info.caption + ": not offered by this device");
+      continue;
+    }
+    QString verdict = outcome.Ok() ? "passed" : "FAILED";
+    if (outcome.Ok() && step == Operation::Read) {
+      const int at = SelfTest::FirstDifference(image, QByteArray(reinterpret_cast<const char*>(Buffer.data()), size));
+      if (at >= 0) {
+        verdict = "FAILED, the chip differs from the image at " + Hex4(at);
+        code = ExitChipFailed;
+      }
+    }
+    console.Result(SelfTest::StepLine(info.caption, verdict, seconds, limit));
+    if (stop.Interrupted()) return ExitStopped;
+    if (!outcome.Ok()) return WorseExitCode(code, ExitCodeFor(outcome.result));
+  }
+  return code;
+}
+
 ExitCode CommandRun::RunChips() {
   const int index = RowOf(*o.operation);
   report.listChips = o.repeat || o.serial;
@@ -523,13 +596,15 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
   }
   tally = {};
   operationRunning = true;
+  ops.SkipBlankBlocks = o.skipBlank;
   const OperationOutcome outcome = ops.Run(index);
   operationRunning = false;
   const bool compared = outcome.result == OperationOutcome::ChipFailure && outcome.expected >= 0;
   view.Finish(compared ? QString(": expected %1, found %2")
                              .arg(Hex2(uint8_t(outcome.expected)), Hex2(uint8_t(outcome.found)))
                        : QString());
-  if (o.verifyAll && tally.Differing() > 0) console.Error(tally.Text());
+  if (o.verifyAll && outcome.result == OperationOutcome::ChipFailure) console.Error(tally.Text());
+  if (o.skipBlank) console.Result(QString("Blank blocks skipped: %1").arg(ops.BlocksSkipped()));
 
   ExitCode code = ExitCodeFor(outcome.result);
   const int32_t size = SelectedDeviceInfo().Size;

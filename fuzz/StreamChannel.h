@@ -2,7 +2,8 @@
 // The programmer played from a byte stream: before each wait one byte says
 // how much of the stream arrives (high bit: the whole reply the wait asks
 // for, plus up to 15 bytes more; otherwise 0 to 127 bytes), and bytes not
-// taken stay for the next read. Writes go nowhere; nothing waits.
+// taken stay for the next read; bytes still untaken when the next frame
+// goes out answered nothing. Writes go nowhere; nothing waits.
 #include <QByteArray>
 #include <QtGlobal>
 #include <cstddef>
@@ -20,7 +21,7 @@ public:
   DeviceOperations* ops = nullptr;
 
   int BytesWaiting() override { return int(pending.size()); }
-  void Write(const QByteArray&) override {}
+  void Write(const QByteArray&) override { InStep(); }
   QByteArray ReadAll() override {
     QByteArray all;
     all.swap(pending);
@@ -38,12 +39,23 @@ public:
     }
     modFunc::TimedOut = pending.size() < modFunc::ReplyLength;
   }
+  void OpenAccount() override {
+    pending.clear();
+    outOfStep = false;
+  }
+  bool InStep() override {
+    outOfStep = outOfStep || !pending.isEmpty();
+    pending.clear();
+    return !outOfStep;
+  }
+  bool QuietFor(int) override { return InStep(); }
 
 private:
   const uint8_t* data;
   size_t size;
   size_t at = 0;
   QByteArray pending;
+  bool outOfStep = false;
   int stopAtWait;
   int waits = 0;
 };

@@ -3,8 +3,9 @@
 // lost line, and a stop asked for during one of the waits; the rest plays
 // the programmer: before each wait one byte says how much of the stream
 // arrives (high bit: the whole reply the wait asks for, plus up to 15 bytes
-// more; otherwise 0 to 127 bytes), and bytes not taken stay for the next
-// read. No waits, no windows.
+// more; otherwise 0 to 127 bytes); bytes not taken stay for the next read
+// of the same reply, and are strays once the next frame goes out. No waits,
+// no windows.
 #include <cstddef>
 #include <cstdint>
 

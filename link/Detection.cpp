@@ -8,6 +8,8 @@
 #include "link/Busy.h"
 #include "link/ComPortName.h"
 #include "link/Frames.h"
+#include "link/PortLock.h"
+#include "link/PortLatency.h"
 #include "link/Transport.h"
 #include "link/WaitLoop.h"
 
@@ -59,11 +61,18 @@ Detection DetectProgrammerOn(const QString& device) {
   if (!cm || !totmr) return CannotOpen(device, device + ": no serial port is attached to the link");
   ReleasePort();
   cm->setPortName(device);
-  if (!cm->open(QIODevice::ReadWrite))
-    return CannotOpen(device, device + ": " + cm->errorString() +
-                                  (cm->error() == QSerialPort::PermissionError
-                                       ? " (is your user in the dialout group?)"
-                                       : ""));
+  if (!cm->open(QIODevice::ReadWrite)) {
+    if (cm->error() != QSerialPort::PermissionError) return CannotOpen(device, device + ": " + cm->errorString());
+    // Qt says the same for a device this user may not open and for one that
+    // another program holds.
+    if (MayOpenDevice(device)) return CannotOpen(device, DeviceInUseText(device));
+    return CannotOpen(device, device + ": " + cm->errorString() + " (is your user in the dialout group?)");
+  }
+  if (!LockOpenedPort(*cm)) {
+    cm->close();
+    return CannotOpen(device, DeviceInUseText(device));
+  }
+  RequestLowLatency(*cm);
   // Bytes left in the port would count towards the reply; readAll() alone
   // would not see them before the event loop has run.
   cm->clear(QSerialPort::Input);

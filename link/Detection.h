@@ -13,8 +13,8 @@ struct Detection {
   // The device the COM number or path opened (empty when none is present).
   QString device;
   // CannotOpen: why, naming the device ("/dev/ttyACM0: Permission denied
-  // (is your user in the dialout group?)", or that no port is present for
-  // the number).
+  // (is your user in the dialout group?)", "/dev/ttyACM0 is in use by
+  // another program (pid 4242)", or that no port is present for the number).
   QString reason;
 };
 

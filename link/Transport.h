@@ -25,6 +25,13 @@ public:
   // Until at least ReplyLength bytes are waiting or the time-out has passed;
   // leaves TimedOut telling which.
   virtual void WaitReply() = 0;
+  // From now on every byte that comes must belong to a reply asked for.
+  virtual void OpenAccount() = 0;
+  // Takes what waits (giving a late reply the rest of its grace first) and
+  // tells whether every byte since OpenAccount belonged to a reply.
+  virtual bool InStep() = 0;
+  // The same once the line has stayed quiet for ms more.
+  virtual bool QuietFor(int ms) = 0;
 };
 
 // The port and the timer belong to the main window; the link borrows them
@@ -53,6 +60,26 @@ int BytesWaiting();
 void SendFrame();
 void WaitReply();
 void ReadReply();
+
+// The protocol frames nothing: a reply is known only by its length, so the
+// link keeps an account of what it owes. A byte that comes when no reply is
+// owed, beyond what was owed, or in place of a reply the link has given up
+// on, proves that some reply was not what it seemed: the account is then out
+// of step until it is opened again. Only the rest of a reply that timed out,
+// arriving within its grace, is dropped quietly. While nothing is owed (an
+// idle port), input is read and thrown away as it comes.
+//
+// Opens the account: what is waiting now is thrown away and forgotten.
+void OpenLinkAccount();
+// Before an operation's frame: true while every byte since the account was
+// opened belonged to a reply.
+bool LinkInStep();
+// How long the line must stay quiet after an operation's last reply before
+// its outcome is told: a few bytes and a USB adapter's latency.
+constexpr int QuietGuardMs = 20;
+// Waits QuietGuardMs; true when nothing came that no reply asked for, and
+// the port is still open.
+bool LinkStaysQuiet();
 
 // One exchange: frame into TxFrame, send, wait for replyLength bytes or the
 // time-out, take whatever arrived.

@@ -45,6 +45,14 @@ void DeviceOperations::RunAuto() {
 }
 
 void DeviceOperations::RunStep(Operation operation) {
+  try {
+    RunOperation(operation);
+  } catch (const OutOfStep&) {
+    LinkFailure();
+  }
+}
+
+void DeviceOperations::RunOperation(Operation operation) {
   switch (operation) {
     case Operation::Read:
       ReadDevice();

@@ -1,5 +1,7 @@
 // Read, Blank check and Verify: the same opening and the same block reads,
 // each doing its own thing with the blocks.
+#include <algorithm>
+
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
 #include "buffer/HexText.h"
@@ -35,6 +37,7 @@ bool DeviceOperations::ScanChip(const QString& startText, const std::function<bo
     Progress = int16_t(i * 100 / divisor);
     ShowProgress();
   }
+  ConfirmQuiet();
   Progress = 100;
   ShowProgress();
   // A verify read to the end keeps the line of its first difference.
@@ -60,11 +63,25 @@ bool DeviceOperations::ReadBlock(int block) {
 }
 
 void DeviceOperations::ReadDevice() {
-  const bool completed = ScanChip("Reading ...", [](int block) {
-    const int first = block * BlockBytes;
-    for (int j = 0; j < BlockBytes; ++j) Buffer[first + j] = uint8_t(RxBytes[j + 4]);
-    return true;
-  });
+  // The blocks are held back until the run is known to have been in step:
+  // one shifted reply would shift every block after it, and none of them may
+  // reach the buffer then.
+  QByteArray blocks;
+  const auto store = [&blocks] { std::copy(blocks.begin(), blocks.end(), Buffer.begin()); };
+  bool completed = false;
+  try {
+    completed = ScanChip("Reading ...", [&blocks](int) {
+      blocks += RxBytes.mid(4, BlockBytes);
+      return true;
+    });
+  } catch (const StopRequested&) {
+    // A stop between two blocks keeps the blocks read before it.
+    if (LinkInStep()) store();
+    throw;
+  }
+  // So does a block reply that did not come in time; a reply of the wrong
+  // length leaves nothing.
+  if (completed || (TimedOut && LinkInStep())) store();
   if (completed) view.CloseAndShowBuffer();
 }
 
@@ -76,6 +93,8 @@ bool DeviceOperations::BlockMatches(int block, const QString& errorText,
     const uint8_t want = expected(first + j);
     const uint8_t got = uint8_t(RxBytes[j + 4]);
     if (got == want) continue;
+    // A difference is told only of a block that was the chip's.
+    if (!OpFailed) ConfirmQuiet();
     if (differs) differs(first + j, want, got);
     if (!OpFailed) {
       SetMsg(errorText + Hex4(first + j));

@@ -18,6 +18,8 @@ OperationOutcome DeviceOperations::Run(int index) {
   const BusyScope busy;
   stopRequested = false;
   sessionOpen = false;
+  unconfirmed.clear();
+  OpenLinkAccount();
   Progress = 0;
   ShowProgress();
   for (int line = 0; line < MsgLines; ++line) {
@@ -26,6 +28,8 @@ OperationOutcome DeviceOperations::Run(int index) {
   }
   MsgLine = 0;
   OpFailed = false;
+  blocksSkipped = 0;
+  lineUse = {};
 
   outcome = {};
   const std::vector<OperationInfo>& operations = Operations();
@@ -69,7 +73,7 @@ void DeviceOperations::RunListed(Operation operation) {
     // wait out a programmer that did not answer the first.
     if (operation == Operation::Erase && SelectedDeviceInfo().Algorithm == 4 && !OpFailed) {
       Pause(200);
-      EraseDevice();
+      RunStep(operation);
       EndSession();
       Pause(200);
     }
@@ -80,7 +84,12 @@ void DeviceOperations::RunListed(Operation operation) {
 void DeviceOperations::LockRuns() {
   const int algorithm = SelectedDeviceInfo().Algorithm;
   const int runs = (algorithm == 2 || algorithm == 4) ? 3 : 2;
-  for (int run = 0; run < runs && !OpFailed; ++run) LockDevice();
+  for (int run = 0; run < runs && !OpFailed; ++run) {
+    // The run before was answered to its last command, and this one's
+    // commands are answered in step or end it.
+    ConfirmSuccess();
+    LockDevice();
+  }
 }
 
 void DeviceOperations::EndStopped() {
@@ -94,15 +103,42 @@ void DeviceOperations::EndStopped() {
 
 void DeviceOperations::EndSession() {
   Exchange(ClosingVFrame(), 1);
+  const bool vAnswered = !RxText.isEmpty();
   Exchange(ClosingSFrame(), 1);
+  const bool sAnswered = !RxText.isEmpty();
   sessionOpen = false;
+  if (!unconfirmed.isEmpty()) {
+    // A unit that answers neither has gone silent, and what it answered
+    // before may have been a stray byte: the Erase or Lock never happened.
+    if ((vAnswered || sAnswered) && LinkStaysQuiet()) {
+      ConfirmSuccess();
+    } else {
+      unconfirmed.clear();
+      LinkFailure();
+    }
+  }
   Pause(500);
+}
+
+void DeviceOperations::ClaimSuccess(const QString& text) { unconfirmed = text; }
+
+void DeviceOperations::ConfirmSuccess() {
+  if (unconfirmed.isEmpty()) return;
+  AppendMsg(unconfirmed);
+  unconfirmed.clear();
+  Progress = 100;
+  ShowProgress();
+}
+
+void DeviceOperations::ConfirmQuiet() {
+  if (!LinkStaysQuiet()) throw OutOfStep{};
 }
 
 void DeviceOperations::Pause(int ms) {
   // Cleared before the timer starts, so that a view whose timer ticks at
   // once (a fuzzer's) ends the pause at once.
   WaitDone = false;
+  lineUse.pausedMs += ms;
   view.StartWaitTimer(ms);
   WaitUntil([this] { return WaitDone; });
 }
@@ -147,7 +183,9 @@ uint8_t DeviceOperations::P(int column) const { return ParamCell(column, row); }
 
 void DeviceOperations::SendAndWait(const QByteArray& frame, int16_t replyLength) {
   if (stopRequested) throw StopRequested{};
+  if (!LinkInStep()) throw OutOfStep{};
   sessionOpen = true;
+  lineUse.bytes += frame.size() + replyLength;
   TxFrame = frame;
   SendFrame();
   ReplyLength = replyLength;

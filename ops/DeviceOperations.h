@@ -51,9 +51,30 @@ public:
   bool WaitDone = false;
   int16_t AutoStep = 0;
 
+  // Program leaves out every block whose image bytes are all FF, which an
+  // erased chip already holds: neither its 'D' nor its 'W' goes out. Verify
+  // still reads the whole chip, so a skipped block that is not blank fails it.
+  bool SkipBlankBlocks = false;
+  // The blocks the Program steps of the last Run left out.
+  int BlocksSkipped() const { return blocksSkipped; }
+
+  // What the last Run asked of the line: the bytes of its frames and of the
+  // replies it waited for, and its fixed pauses. On a line of a given baud
+  // rate, 10 bits a byte, no run can be quicker than LimitSeconds.
+  struct LineUse {
+    int64_t bytes = 0;
+    int64_t pausedMs = 0;
+    double LimitSeconds(int baud) const { return bytes * 10.0 / baud + pausedMs / 1000.0; }
+  };
+  const LineUse& LineUsed() const { return lineUse; }
+
 private:
   // Thrown before an exchange once a stop has been asked for; Run catches it.
   struct StopRequested {};
+  // Thrown where the link is found out of step: some reply was not what it
+  // seemed, so nothing the operation took from the line may be believed.
+  // RunStep catches it.
+  struct OutOfStep {};
 
   void ReadDevice();
   void EraseDevice();
@@ -71,8 +92,10 @@ private:
   // An operation of the list with its sessions closed as the list closes them.
   void RunListed(Operation operation);
   // One operation without its closing, as an Auto step runs it: Erase once,
-  // Lock as many times as its algorithm asks.
+  // Lock as many times as its algorithm asks. A link found out of step ends
+  // it as a link failure.
   void RunStep(Operation operation);
+  void RunOperation(Operation operation);
   void LockRuns();
   // The stop taking effect: the open session closed, the line told.
   void EndStopped();
@@ -85,6 +108,14 @@ private:
   // bytes or the time-out; the exchange also takes what arrived.
   void SendAndWait(const QByteArray& frame, int16_t replyLength);
   void OperationExchange(const QByteArray& frame, int16_t replyLength);
+  // Before an outcome is told from the replies: throws OutOfStep unless the
+  // line has stayed quiet after the last one.
+  void ConfirmQuiet();
+  // Erase and Lock judge no reply's value. Their success text waits until
+  // the unit has shown it is still in step by answering what follows: the
+  // next Lock run, or the closing of the session.
+  void ClaimSuccess(const QString& text);
+  void ConfirmSuccess();
   // A command whose one-byte reply is taken and not looked at.
   void SessionExchange(char letter, std::initializer_list<uint8_t> parameters);
   // 'S' with the common columns and the two of the operation's group.
@@ -126,6 +157,10 @@ private:
   // A session command has gone out since the last EndSession.
   bool sessionOpen = false;
   DifferenceHandler onDifference;
+  // The text ClaimSuccess is holding back; empty when none.
+  QString unconfirmed;
+  int blocksSkipped = 0;
+  LineUse lineUse;
   std::atomic<bool> stopRequested{false};
   static_assert(std::atomic<bool>::is_always_lock_free, "RequestStop must be safe in a signal handler");
 };

@@ -1,6 +1,7 @@
 // Erase and Lock: the operations that send no data and judge no reply's
 // value. A command of theirs that nothing answers at all still ends them:
-// going on would report a chip erased or locked that never was.
+// going on would report a chip erased or locked that never was. Their
+// success is told once the unit has answered what follows them.
 #include "app/modFunc.h"
 #include "link/Transport.h"
 #include "ops/DeviceOperations.h"
@@ -32,9 +33,7 @@ void DeviceOperations::EraseVariantA() {
     }
     Pause(200);
   }
-  AppendMsg("OK");
-  Progress = 100;
-  ShowProgress();
+  ClaimSuccess("OK");
 }
 
 void DeviceOperations::EraseVariantB() {
@@ -58,9 +57,7 @@ void DeviceOperations::EraseVariantB() {
     LinkFailure();
     return;
   }
-  AppendMsg("OK");
-  Progress = 100;
-  ShowProgress();
+  ClaimSuccess("OK");
 }
 
 void DeviceOperations::LockDevice() {
@@ -93,7 +90,5 @@ void DeviceOperations::LockDevice() {
       ShowProgress();
     }
   }
-  AppendMsg("   OK!");
-  Progress = 100;
-  ShowProgress();
+  ClaimSuccess("   OK!");
 }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
 #include "buffer/HexText.h"
@@ -6,6 +8,16 @@
 #include "ops/DeviceOperations.h"
 
 using namespace modFunc;
+
+namespace {
+
+// The bytes an erased chip holds already.
+bool BlankImage(int first, int bytes) {
+  const auto start = Buffer.begin() + first;
+  return std::all_of(start, start + bytes, [](uint8_t b) { return b == 0xFF; });
+}
+
+}  // namespace
 
 void DeviceOperations::ProgramDevice() {
   TakeRow();
@@ -37,12 +49,19 @@ void DeviceOperations::ProgramDevice() {
     ShowProgress();
     const int first = k * blockBytes;
     const uint8_t high = uint8_t(first / 256), low = uint8_t(first % 256);
+    if (SkipBlankBlocks && BlankImage(first, blockBytes)) {
+      ++blocksSkipped;
+      continue;
+    }
 
     OperationExchange(Frame('D', QByteArray(reinterpret_cast<const char*>(&Buffer[first]), blockBytes)), 1);
     if (TimedOut) {
       CommunicationFailure();
       return;
     }
+    // More than the one byte is no acknowledgement: a unit that reset
+    // answers with its identity, and the block it held is gone.
+    if (RxBytes.size() > 1) throw OutOfStep{};
     OperationExchange(Frame('W', {high, low, high, uint8_t(low + blockBytes - 1), P(92), P(5), writeLast}), 1);
     // Without a status byte there is nothing to judge the write by: the
     // link has failed as surely as after a missing 'D' reply.
@@ -53,30 +72,39 @@ void DeviceOperations::ProgramDevice() {
     const char status = RxBytes[0];
     if (status == 'N') continue;
     if (status == 'E') {
-      SetMsg("Program Error at " + ProgramErrorAddress());
+      const QString address = ProgramErrorAddress();
+      ConfirmQuiet();
+      SetMsg("Program Error at " + address);
       step.result = OperationOutcome::ChipFailure;
       // The address the programmer reported, when both of its bytes came.
       if (RxBytes.size() > 2) step.address = (uint8_t(RxBytes[1]) << 8) | uint8_t(RxBytes[2]);
     } else {
       // A status the programmer does not give: the reply cannot be read.
+      // With more bytes behind it, it was no reply to 'W' at all.
+      if (RxBytes.size() > 1) throw OutOfStep{};
+      ConfirmQuiet();
       AppendMsg("   Device Fault!");
       step.result = OperationOutcome::CommunicationFailure;
     }
     OpFailed = true;
     return;
   }
+  ConfirmQuiet();
   Progress = 100;
   ShowProgress();
   AppendMsg("   OK!");
 }
 
 QString DeviceOperations::ProgramErrorAddress() {
-  ReplyLength = 2;
-  WaitReply();
-  const QByteArray first = RxText;
-  ReadReply();
-  RxText.prepend(first);
-  RxBytes = RxText;
+  // A reply that came whole is not waited on again.
+  if (RxBytes.size() < 3) {
+    ReplyLength = 2;
+    WaitReply();
+    const QByteArray first = RxText;
+    ReadReply();
+    RxText.prepend(first);
+    RxBytes = RxText;
+  }
   // An address byte that never came shows as "??".
   QString address;
   for (int i = 1; i <= 2; ++i) address += RxBytes.size() > i ? Hex2(uint8_t(RxBytes[i])) : QString("??");

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test headless, warnings counting as errors: the
-# build with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer,
-# the layer check, each fuzz harness on its seeds and briefly beyond, and the
-# normal build, whose summary ends the output.
+# build with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
+# (clang, so that it holds the fuzz harnesses too), the layer check, each
+# fuzz harness on its seeds and briefly beyond, and the normal build, whose
+# summary ends the output.
 #
 # The tests spend their time in the program's real waits, not on the
 # processor, so each build's tests run while the next piece is compiled or
@@ -16,10 +17,11 @@ export FUZZ_SECONDS=${FUZZ_SECONDS:-5}
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-# A few more tests at a time than there are processors, as they mostly wait.
+# Many more tests at a time than there are processors, as they mostly wait
+# out the program's real timings.
 parallel=$(( jobs * 2 ))
-[ "$parallel" -lt 8 ] && parallel=8
-[ "$parallel" -gt 16 ] && parallel=16
+[ "$parallel" -lt 16 ] && parallel=16
+[ "$parallel" -gt 24 ] && parallel=24
 
 configure() {
   local dir=$1; shift
@@ -35,7 +37,7 @@ build() {
     { grep -v -E '^\[[0-9/ %]+\]' "$logs/build-$2"; return 1; }
 }
 tests() {
-  ctest --test-dir "$1" -j"$parallel" --output-on-failure >"$logs/tests-$1" 2>&1
+  ctest --test-dir "$1" -LE fuzz -j"$parallel" --output-on-failure >"$logs/tests-$1" 2>&1
 }
 # Each step's status goes to its own file, read once all have ended.
 run() {
@@ -44,9 +46,18 @@ run() {
   echo $? >"$logs/$name.status"
 }
 
-configure build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEN_SANITIZE=ON &
+# A sanitizer tree first configured with another compiler cannot switch.
+if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build-asan/CMakeCache.txt; then
+  echo "== build-asan was made with another compiler; starting it afresh with clang"
+  rm -rf build-asan
+fi
+# Line tables only (-g1): a sanitizer's or a crash's stack trace still names
+# every function, file and line, and the compiler writes a fraction of the
+# debug information, which was a good part of the build's time.
+CC=clang CXX=clang++ configure build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEN_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DQUORVEN_FUZZ_SECONDS="$FUZZ_SECONDS" &
 asan_configured=$!
-configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" || exit 1
 wait $asan_configured || exit 1
 
 echo "== building with the sanitizers"
@@ -60,7 +71,7 @@ wait $asan_tests
 
 run normal tests build &
 run layers nice -n 19 ./scripts/check-layers.sh &
-run fuzz nice -n 19 ./scripts/fuzz.sh &
+run fuzz nice -n 19 ./scripts/fuzz.sh build-asan &
 wait
 
 echo "== tests with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer"

@@ -11,6 +11,7 @@ Faults::Verdict Faults::Judge(char letter) {
     hungUp = true;
     return Verdict::HangUp;
   }
+  if (ChosenNow(options.reset, letter)) return Verdict::Reset;
   const bool silenced = options.silent || options.silentTo.find(letter) != std::string::npos ||
                         (options.silentAfter >= 0 && number > options.silentAfter);
   return silenced ? Verdict::Ignore : Verdict::Answer;
@@ -25,6 +26,13 @@ void Faults::Shape(Reply& reply, char letter) const {
   // The answers queue in frame order, so holding this one back holds back
   // every later one too, as a unit busy with this frame would.
   reply.front().delayMs += LateMs(letter);
+  if (const FrameFault* twice = ChosenNow(options.twice, letter)) {
+    Segment copy;
+    for (const Segment& segment : reply) copy.bytes.insert(copy.bytes.end(), segment.bytes.begin(), segment.bytes.end());
+    copy.delayMs = twice->ms;
+    reply.push_back(std::move(copy));
+  }
+  if (const FrameFault* stray = ChosenNow(options.stray, letter)) reply.push_back(Segment{{0xA5}, stray->ms});
   if (options.chunkBytes <= 0) return;
   Reply pieces;
   for (Segment& segment : reply) {
@@ -40,12 +48,22 @@ void Faults::Shape(Reply& reply, char letter) const {
   reply = std::move(pieces);
 }
 
-int Faults::LateMs(char letter) const {
+bool Faults::IsNow(const ChosenFrame& which, char letter) const {
+  if (!which.letter) return which.frame == received;
   const auto of = receivedOf.find(letter);
-  const long occurrence = of != receivedOf.end() ? of->second : 0;
+  return which.letter == letter && of != receivedOf.end() && which.occurrence == of->second;
+}
+
+const FrameFault* Faults::ChosenNow(const std::vector<FrameFault>& list, char letter) const {
+  for (const FrameFault& fault : list)
+    if (IsNow(fault.which, letter)) return &fault;
+  return nullptr;
+}
+
+int Faults::LateMs(char letter) const {
   int ms = 0;
-  for (const LateAnswer& late : options.late)
-    if (late.letter ? late.letter == letter && late.occurrence == occurrence : late.frame == received) ms += late.ms;
+  for (const FrameFault& late : options.late)
+    if (IsNow(late.which, letter)) ms += late.ms;
   return ms;
 }
 

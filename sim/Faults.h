@@ -13,13 +13,16 @@ class Faults {
 public:
   explicit Faults(const Options& options) : options(options) {}
 
-  enum class Verdict { Answer, Ignore, HangUp };
+  enum class Verdict { Answer, Ignore, HangUp, Reset };
   // Called once per received frame, in order; the cable is pulled once.
   Verdict Judge(char letter);
   // Shapes the answer to the frame Judge saw last.
   void Shape(Reply& reply, char letter) const;
+  // The fault of list chosen for the frame Judge saw last, if any.
+  const FrameFault* ChosenNow(const std::vector<FrameFault>& list, char letter) const;
 
 private:
+  bool IsNow(const ChosenFrame& which, char letter) const;
   int LateMs(char letter) const;
 
   const Options& options;

@@ -57,6 +57,46 @@ std::function<bool(const std::string&, Options&)> Number(T Options::*field, long
   };
 }
 
+// "7" (the seventh frame) or "R3" (the third 'R').
+bool ParseChosenFrame(std::string text, ChosenFrame& which) {
+  if (!text.empty() && IsCommandLetters(text.substr(0, 1))) {
+    which.letter = text[0];
+    text.erase(0, 1);
+  }
+  long number = 0;
+  if (!ParseNumber(text, 1, 1L << 30, number)) return false;
+  (which.letter ? which.occurrence : which.frame) = number;
+  return true;
+}
+
+// No default: the time must be given.
+constexpr int Required = -1;
+
+// "WHICH:MS", ":MS" optional when it has a default, and ":EVERY" after it
+// where the fault repeats.
+std::function<bool(const std::string&, Options&)> Timed(std::vector<FrameFault> Options::*field, int defaultMs,
+                                                         bool repeats) {
+  return [field, defaultMs, repeats](const std::string& text, Options& o) {
+    std::vector<std::string> parts;
+    for (size_t from = 0;;) {
+      const size_t colon = text.find(':', from);
+      parts.push_back(text.substr(from, colon == std::string::npos ? std::string::npos : colon - from));
+      if (colon == std::string::npos) break;
+      from = colon + 1;
+    }
+    FrameFault fault;
+    long ms = defaultMs, every = 0;
+    const bool shaped = parts.size() <= (repeats ? 3u : 2u) && (parts.size() > 1 || defaultMs != Required);
+    if (!shaped || !ParseChosenFrame(parts[0], fault.which)) return false;
+    if (parts.size() > 1 && !ParseNumber(parts[1], 0, MaxMs, ms)) return false;
+    if (parts.size() > 2 && !ParseNumber(parts[2], 0, MaxMs, every)) return false;
+    fault.ms = static_cast<int>(ms);
+    fault.everyMs = static_cast<int>(repeats && parts.size() < 3 ? 5 : every);
+    (o.*field).push_back(fault);
+    return true;
+  };
+}
+
 std::function<bool(const std::string&, Options&)> Text(std::string Options::*field) {
   return [field](const std::string& text, Options& o) {
     o.*field = text;
@@ -89,28 +129,11 @@ const std::vector<OptionRule>& Rules() {
          o.letterDelayMs[text[0]] = static_cast<int>(ms);
          return true;
        }},
-      {"--late", true,
-       [](const std::string& text, Options& o) {
-         // "7:1300" (the seventh frame) or "R3:2500" (the third 'R').
-         const auto colon = text.find(':');
-         if (colon == std::string::npos || colon == 0) return false;
-         LateAnswer late;
-         std::string which = text.substr(0, colon);
-         if (IsCommandLetters(which.substr(0, 1))) {
-           late.letter = which[0];
-           which.erase(0, 1);
-         }
-         long number = 0, ms = 0;
-         if (!ParseNumber(which, 1, 1L << 30, number) || !ParseNumber(text.substr(colon + 1), 0, MaxMs, ms))
-           return false;
-         if (late.letter)
-           late.occurrence = number;
-         else
-           late.frame = number;
-         late.ms = static_cast<int>(ms);
-         o.late.push_back(late);
-         return true;
-       }},
+      {"--late", true, Timed(&Options::late, Required, false)},
+      {"--twice", true, Timed(&Options::twice, 10, false)},
+      {"--stray", true, Timed(&Options::stray, Required, false)},
+      {"--noise", true, Timed(&Options::noise, Required, true)},
+      {"--reset", true, Timed(&Options::reset, 20, false)},
       {"--identify-len", true, Number(&Options::identifyLen, 0, 300)},
       {"--long-erase-bytes", true, Number(&Options::longEraseBytes, 0, 3)},
       {"--w-error", true, Number(&Options::wErrorAddress, 0, MaxAddress)},
@@ -141,6 +164,7 @@ const std::vector<OptionRule>& Rules() {
          o.chunkMs = static_cast<int>(ms);
          return true;
        }},
+      {"--burst", true, Number(&Options::burst, 1, 300)},
       {"--stale", true, Number(&Options::stale, 0, 4000)},
       {"--baud", true, Number(&Options::baud, 50, 4000000)},
       {"--with-parent", false, [](const std::string&, Options& o) { return o.withParent = true; }},
@@ -265,6 +289,19 @@ Faults (by default every answer goes out at once, whole):
                        the third 'R'. Like a busy unit, it answers every
                        later frame only after the late one (each then as
                        its own faults say). Repeatable.
+  --twice WHICH[:MS]   that frame's answer goes out again MS (default 10)
+                       after it has gone out; WHICH as for --late. The
+                       answers after it wait behind the copy.
+  --stray WHICH:MS     one byte 0xA5 MS after that frame's answer has gone
+                       out; the answers after it wait behind it
+  --noise WHICH:MS[:EVERY]
+                       from MS after that frame has arrived, a noise byte
+                       every EVERY ms (default 5; 0: as fast as the line
+                       takes them), without end, between the answers and
+                       not paced by --baud
+  --reset WHICH[:MS]   the unit resets on that frame: it neither carries it
+                       out nor answers it, forgets a held D block, and MS
+                       (default 20) later sends its identity as it answers I
   --identify-len N     the I answer has N bytes (the text cut short, or
                        padded with '#')
   --long-erase-bytes N the E with a parameter is answered with N bytes (0..3,
@@ -291,6 +328,9 @@ Faults (by default every answer goes out at once, whole):
   --extra N            append N bytes 0xEE to every answer
   --extra-to LETTERS   only to the answers of these letters, e.g. VSR
   --chunk BYTES:MS     send every answer in pieces of BYTES, MS apart
+  --burst N            with --baud, answers leave N bytes at a time, each
+                       burst once its last byte is through, as a USB serial
+                       adapter hands them on
   --stale N            put N bytes '?' into the port at start and after every
                        re-plug, waiting there before the program's first read
   --baud N             pace both directions like a line of N baud, 10 bits a

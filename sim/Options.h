@@ -6,13 +6,20 @@
 
 namespace sim {
 
-// One answer held back: the frame-th frame the unit receives, or the
-// occurrence-th frame of letter, answered ms late.
-struct LateAnswer {
+// One frame the unit receives: the frame-th of all, or the occurrence-th
+// frame of letter.
+struct ChosenFrame {
   long frame = 0;
   char letter = 0;
   long occurrence = 0;
+};
+
+// A fault tied to one frame, with its time in ms and, for noise, the time
+// between two noise bytes.
+struct FrameFault {
+  ChosenFrame which;
   int ms = 0;
+  int everyMs = 0;
 };
 
 struct Options {
@@ -27,7 +34,11 @@ struct Options {
   long silentAfter = -1;
   int delayMs = 0;
   std::map<char, int> letterDelayMs;
-  std::vector<LateAnswer> late;
+  std::vector<FrameFault> late;
+  std::vector<FrameFault> twice;
+  std::vector<FrameFault> stray;
+  std::vector<FrameFault> noise;
+  std::vector<FrameFault> reset;
   int identifyLen = 12;
   int longEraseBytes = 3;
   long wErrorAddress = -1;
@@ -42,6 +53,7 @@ struct Options {
   std::string extraTo;  // empty: every letter
   int chunkBytes = 0;
   int chunkMs = 0;
+  int burst = 1;
   int stale = 0;
   long baud = 0;
   bool withParent = false;

@@ -33,6 +33,8 @@ public:
     lineFree = due - byteTime;
   }
   TimePoint NextDue() const { return due; }
+  // When the next count bytes of the run are complete.
+  TimePoint DueAt(size_t count) const { return due + byteTime * static_cast<long>(count > 0 ? count - 1 : 0); }
 
 private:
   Clock::duration byteTime;

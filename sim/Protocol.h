@@ -23,9 +23,10 @@ public:
   Reply Answer(const std::vector<uint8_t>& frame);
   // The unit's memory is lost when it loses power; the chip is not.
   void PowerCycle() { held.reset(); }
+  // The answer to I, which a unit also sends when it comes out of a reset.
+  Reply Identify() const;
 
 private:
-  Reply Identify() const;
   Reply ReadBlock(const std::vector<uint8_t>& params) const;
   Reply Erase(const std::vector<uint8_t>& params);
   Reply WriteBlock(const std::vector<uint8_t>& params);

@@ -37,9 +37,12 @@ bool ReplyQueue::Pump(Line& line, TimePoint now) {
     size_t allowed = segment.bytes.size() - sent;
     if (pacer.On()) {
       if (!pacer.Running()) pacer.Begin(*readyAt);
+      const size_t left = allowed;
       allowed = std::min(allowed, pacer.Due(now));
+      // Whole bursts only, but the segment's last bytes as they are.
+      if (allowed < left) allowed -= allowed % burst;
       if (allowed == 0) {
-        wake = pacer.NextDue();
+        wake = pacer.DueAt(std::min(burst, left));
         return true;
       }
     }
@@ -53,7 +56,7 @@ bool ReplyQueue::Pump(Line& line, TimePoint now) {
       return true;
     }
     if (sent < segment.bytes.size()) {
-      wake = pacer.NextDue();
+      wake = pacer.DueAt(std::min(burst, segment.bytes.size() - sent));
       return true;
     }
     segments.pop_front();

@@ -4,6 +4,7 @@
 #include "sim/Pacer.h"
 #include "sim/Reply.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -21,7 +22,8 @@ public:
   static constexpr Millis TakenSettle{10};
   static constexpr Millis TakenPatience{1000};
 
-  explicit ReplyQueue(long baud) : pacer(baud) {}
+  // burst: paced bytes leave that many at a time.
+  ReplyQueue(long baud, int burst) : pacer(baud), burst(static_cast<size_t>(std::max(1, burst))) {}
 
   void Add(Reply reply, TimePoint now);
   // Writes what is due; false when the line failed.
@@ -43,6 +45,7 @@ private:
   // waiting for it until it takes everything again.
   bool notReading = false;
   Pacer pacer;
+  size_t burst;
 };
 
 }  // namespace sim

@@ -20,7 +20,7 @@ Unit::Unit(const Options& options)
       line(options.linkPath),
       protocol(options, chip),
       faults(options),
-      replies(options.baud),
+      replies(options.baud, options.burst),
       inputPacer(options.baud) {}
 
 int Unit::Run(const volatile std::sig_atomic_t& stop, const sigset_t& waitMask) {
@@ -44,7 +44,7 @@ int Unit::Run(const volatile std::sig_atomic_t& stop, const sigset_t& waitMask) 
         break;
       }
     }
-    if (line.IsOpen() && (!Receive(now, readable) || !replies.Pump(line, now))) {
+    if (line.IsOpen() && (!Receive(now, readable) || !replies.Pump(line, now) || !SendNoise(now))) {
       Complain("the line failed; pulling the cable");
       PullCable(now);
     }
@@ -67,6 +67,7 @@ bool Unit::Plug(std::string& error) {
 
 void Unit::PullCable(TimePoint now) {
   line.HangUp();
+  noiseAt.reset();
   replies.Clear();
   reader.Reset();
   inputPacer.Stop();
@@ -111,13 +112,40 @@ void Unit::Handle(const Received& received, TimePoint now) {
       return;
     case Faults::Verdict::Ignore:
       return;
+    case Faults::Verdict::Reset: {
+      protocol.PowerCycle();
+      Reply identity = protocol.Identify();
+      identity.front().delayMs = faults.ChosenNow(options.reset, letter)->ms;
+      replies.Add(std::move(identity), now);
+      return;
+    }
     case Faults::Verdict::Answer: {
       Reply reply = protocol.Answer(received.bytes);
       faults.Shape(reply, letter);
       replies.Add(std::move(reply), now);
+      if (const FrameFault* noise = faults.ChosenNow(options.noise, letter); noise && !noiseAt) {
+        noiseAt = now + Millis(noise->ms);
+        noiseEveryMs = noise->everyMs;
+      }
       return;
     }
   }
+}
+
+bool Unit::SendNoise(TimePoint now) {
+  if (!noiseAt || now < *noiseAt) return true;
+  // As fast as the line takes them, or one byte each time one is due.
+  uint8_t bytes[4096];
+  const size_t count = noiseEveryMs > 0 ? 1 : sizeof bytes;
+  for (size_t i = 0; i < count; ++i) {
+    noiseState = noiseState * 1664525u + 1013904223u;
+    bytes[i] = static_cast<uint8_t>(noiseState >> 24);
+  }
+  bool failed = false;
+  const size_t put = line.Write(bytes, count, failed);
+  noiseBlocked = put < count;
+  if (noiseEveryMs > 0 && put > 0) noiseAt = std::max(*noiseAt + Millis(noiseEveryMs), now);
+  return !failed;
 }
 
 bool Unit::Sleep(const sigset_t& waitMask) {
@@ -133,7 +161,8 @@ bool Unit::Sleep(const sigset_t& waitMask) {
       sooner(inputPacer.NextDue());
     else
       fd.events |= POLLIN;
-    if (replies.WantsWritable()) fd.events |= POLLOUT;
+    if (replies.WantsWritable() || (noiseAt && noiseBlocked)) fd.events |= POLLOUT;
+    if (noiseAt && !noiseBlocked) sooner(noiseAt);
   }
   timespec timeout{};
   if (until) {

@@ -33,6 +33,8 @@ private:
   // Takes the input the line may deliver by now and acts on every frame.
   bool Receive(TimePoint now, bool readable);
   void Handle(const Received& received, TimePoint now);
+  // Sends the noise that is due, if any; false when the line failed.
+  bool SendNoise(TimePoint now);
   // Sleeps until something is due; tells whether the line has input.
   bool Sleep(const sigset_t& waitMask);
 
@@ -46,6 +48,12 @@ private:
   ReplyQueue replies;
   Pacer inputPacer;
   std::optional<TimePoint> replugAt;
+  // Noise: when the next byte is due, how far apart, and whether the line
+  // was full at the last try.
+  std::optional<TimePoint> noiseAt;
+  int noiseEveryMs = 0;
+  bool noiseBlocked = false;
+  uint32_t noiseState = 0x9E3779B9u;
 };
 
 }  // namespace sim

@@ -46,6 +46,11 @@ int main(int argc, char** argv) {
   // A parent that is already gone by now sends no signal: look once.
   if (options.withParent && (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)) return 0;
 
+  // The pacing sleeps to the nanosecond; the kernel's default slack of
+  // 50 us would add itself to nearly every paced byte's wake and make the
+  // line look slower than its baud rate.
+  ::prctl(PR_SET_TIMERSLACK, 1UL);
+
   sim::Unit unit(options);
   return unit.Run(stopRequested, waitMask);
 }

@@ -1,5 +1,6 @@
 #include "ui/frmFunction.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFrame>
@@ -52,6 +53,7 @@ frmFunction::frmFunction(QWidget* owner)
       txtBufferStart(RangeBox(this)),
       Label4(new QLabel("Buffer End", this)),
       txtBufferEnd(RangeBox(this)),
+      chkSkipBlank(new QCheckBox("Skip blank blocks", this)),
       Frame1(new QGroupBox("Message:", this)),
       shpBG(new QFrame(this)),
       shpProgress(new QFrame(shpBG)),
@@ -71,7 +73,8 @@ frmFunction::frmFunction(QWidget* owner)
     range->addWidget(rows[i].first, i, 0);
     range->addWidget(rows[i].second, i, 1);
   }
-  range->setRowStretch(int(rows.size()), 1);
+  range->addWidget(chkSkipBlank, int(rows.size()), 0, 1, 2);
+  range->setRowStretch(int(rows.size()) + 1, 1);
   auto* top = new QHBoxLayout;
   top->addWidget(listFunction, 1);
   top->addLayout(range);
@@ -115,6 +118,10 @@ frmFunction::frmFunction(QWidget* owner)
   connect(cmdRun, &QPushButton::clicked, this, &frmFunction::cmdRun_Click);
   connect(cmdClose, &QPushButton::clicked, this, &frmFunction::cmdClose_Click);
   connect(tmrWait, &QTimer::timeout, this, &frmFunction::tmrWait_Timer);
+  connect(chkSkipBlank, &QCheckBox::toggled, this, [this](bool skip) {
+    ops.SkipBlankBlocks = skip;
+    if (mdiMain* main = mdiMain::Instance()) main->NoteSkipBlankBlocks(skip);
+  });
   tmrTime->setInterval(500);
   connect(tmrTime, &QTimer::timeout, this, &frmFunction::ShowRunTime);
   clockBase.start();
@@ -135,6 +142,9 @@ void frmFunction::Form_Load() {
   txtBufferStart->setText("0000");
   txtBufferEnd->setText(end);
   cmdRun->setEnabled(Connected);
+  const mdiMain* main = mdiMain::Instance();
+  chkSkipBlank->setChecked(main && main->Recent().SkipBlankBlocks());
+  ops.SkipBlankBlocks = chkSkipBlank->isChecked();
 }
 
 void frmFunction::cmdRun_Click() {
@@ -144,6 +154,8 @@ void frmFunction::cmdRun_Click() {
   if (cmdRun->hasFocus()) listFunction->setFocus();
   cmdRun->setEnabled(false);
   cmdClose->setEnabled(false);
+  // What Program skips stays as it was when the run started.
+  chkSkipBlank->setEnabled(false);
   // The line was lost since the window opened: the unit is looked for
   // again, and nothing runs unless it answers.
   mdiMain* main = mdiMain::Instance();
@@ -166,6 +178,7 @@ void frmFunction::cmdRun_Click() {
   }
   cmdRun->setEnabled(true);
   cmdClose->setEnabled(true);
+  chkSkipBlank->setEnabled(true);
   running = false;
   runningAuto = false;
   BlockMainWindow(false);

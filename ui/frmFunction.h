@@ -8,6 +8,7 @@
 #include "ops/FunctionView.h"
 #include "ops/RunClock.h"
 
+class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -52,6 +53,9 @@ public:
   QLineEdit* txtBufferStart;
   QLabel* Label4;
   QLineEdit* txtBufferEnd;
+  // Program leaves out the blocks of the image that are all FF; the choice
+  // lasts from one run of the program to the next.
+  QCheckBox* chkSkipBlank;
   QGroupBox* Frame1;
   std::array<QLabel*, DeviceOperations::MsgLines> lblMsg;
   QFrame* shpBG;

@@ -58,6 +58,8 @@ public:
   // after a file dialog returned fileName (the next one opens in its folder).
   void NoteRecentFile(const QString& fileName);
   void NoteDialogFolder(const QString& fileName);
+  // The function window's "Skip blank blocks", kept with the recent files.
+  void NoteSkipBlankBlocks(bool skip);
 
   // What the status bar says when a command or a close is refused because an
   // exchange with the programmer is in progress, and for how long.

@@ -89,6 +89,12 @@ void mdiMain::NoteDialogFolder(const QString& fileName) {
   KeepRecentFiles();
 }
 
+void mdiMain::NoteSkipBlankBlocks(bool skip) {
+  if (recent.SkipBlankBlocks() == skip) return;
+  recent.SetSkipBlankBlocks(skip);
+  KeepRecentFiles();
+}
+
 void mdiMain::KeepRecentFiles() {
   ShowRecentFiles();
   // A program folder that cannot be written costs only the list of the

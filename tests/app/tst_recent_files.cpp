@@ -59,6 +59,23 @@ private slots:
     QCOMPARE(recent.Content(), QByteArray("\"/data\"\r\n2\r\n\"/data/b.hex\"\r\n\"/data/a.bin\"\r\n"));
   }
 
+  // The choice is one item after the files, there only when it is on: a
+  // file without it reads as off, and a reader that stops after the files
+  // finds everything as it was.
+  void skipBlankBlocks() {
+    RecentFiles recent = Added({"/data/a.bin"});
+    recent.SetFolderOf("/data/a.bin");
+    const QByteArray off = recent.Content();
+    QVERIFY(!RecentFiles::FromContent(off).SkipBlankBlocks());
+    recent.SetSkipBlankBlocks(true);
+    QCOMPARE(recent.Content(), off + "1\r\n");
+    const RecentFiles back = RecentFiles::FromContent(recent.Content());
+    QVERIFY(back.SkipBlankBlocks());
+    QCOMPARE(back.Files(), recent.Files());
+    QCOMPARE(back.Folder(), QString("/data"));
+    QVERIFY(!RecentFiles::FromContent(off + "7\r\n").SkipBlankBlocks());
+  }
+
   void readsBack() {
     RecentFiles recent = Added({"/d/Grüße, 1.hex", "/d/файл.bin", "/d/a&b.hex"});
     recent.SetFolderOf("/d/файл.bin");

@@ -85,6 +85,14 @@ private slots:
     c.simOptions = {"--hangup-after", "6"}, c.args = {"program", "IMAGE"}, c.exitCode = 2;
     QTest::newRow("2: line unplugged under Program") << c;
     c = {};
+    c.patternChip = true, c.simOptions = {"--stray", "S1:200"}, c.args = {"verify", "IMAGE"}, c.exitCode = 2;
+    c.out = {"Verifying ...   Device Fault!"}, c.err = "Communication Error!";
+    QTest::newRow("2: a stray byte after a session reply") << c;
+    c = {};
+    c.simOptions = {"--silent-after", "5"}, c.args = {"erase"}, c.exitCode = 2;
+    c.out = {"Erasing ...   Device Fault!"}, c.err = "Communication Error!";
+    QTest::newRow("2: Erase whose closing goes unanswered") << c;
+    c = {};
     c.args = {"--port", "/nonexistent/ttyQUORVEN", "erase"}, c.exitCode = 2, c.err = "/nonexistent/ttyQUORVEN";
     c.sent = NothingSent;
     QTest::newRow("2: port cannot be opened") << c;
@@ -143,6 +151,29 @@ private slots:
     if (!c.err.isEmpty()) QVERIFY2(QString::fromLocal8Bit(result.err).contains(c.err), qPrintable(result.Describe()));
     if (c.sent == NothingSent) QCOMPARE(rig.sim.LogLines(), QStringList());
     if (c.sent == OnlyIdentify) QCOMPARE(rig.sim.LogLines(), QStringList{"00 00 00 01 49"});
+  }
+
+  // Two runs on one unit through two names, its device and a link to it:
+  // the second is refused and sends nothing, the first goes on undisturbed.
+  void secondRunOnTheSameDeviceIsRefused() {
+    CliRig rig(Code1, {"--delay", "R:200"}, ChipPattern(Code1.Size));
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    QProcess& first = rig.Start({"--port", rig.sim.DevicePath(), "verify", image});
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.LogLines().filter(QRegularExpression("^00 00 00 06 52")).size() > 0, 10000);
+
+    const CliRig::Result second = rig.Run({"--port", rig.sim.LinkPath(), "detect"});
+    QVERIFY2(second.exitCode == 2, qPrintable(second.Describe()));
+    const QString said = QString::fromLocal8Bit(second.err);
+    QVERIFY2(said.contains(rig.sim.LinkPath() + " is in use by another program (pid " +
+                           QString::number(first.processId()) + ")"),
+             qPrintable(second.Describe()));
+    QVERIFY2(!said.contains("dialout"), qPrintable(second.Describe()));
+
+    QVERIFY(first.waitForFinished(20000));
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(first.readAllStandardOutput()).trimmed(), QString("Verifying ...   OK!"));
+    QCOMPARE(rig.sim.LogLines().filter("00 00 00 01 49").size(), 1);
   }
 
   void jsonCarriesTheResultAndNothingElseOnStdout() {

@@ -31,6 +31,10 @@ private slots:
     QFETCH(QString, name);
     QFETCH(QStringList, format);
     const QByteArray pattern = ChipPattern(Chip64K.Size);
+    // A folder of this run's own: another run of this test at the same time
+    // must not find, replace or remove the file.
+    QTemporaryDir kept;
+    QVERIFY(kept.isValid());
     QString file;
     {
       CliRig source(Chip64K, {}, pattern);
@@ -40,9 +44,9 @@ private slots:
       QVERIFY2(read.exitCode == 0, qPrintable(read.Describe()));
       QCOMPARE(read.OutLines(), QStringList{"Reading ...   OK!"});
       // The file outlives its folder's rig.
-      QFile::copy(file, QDir::temp().filePath("quorven-round-trip-" + name));
+      QVERIFY(QFile::copy(file, kept.filePath(name)));
     }
-    file = QDir::temp().filePath("quorven-round-trip-" + name);
+    file = kept.filePath(name);
     ClearBuffer();
     QVERIFY(!LoadFileIntoBuffer(file, format.isEmpty() ? FormatFromName(file) : FileFormat::IntelHex, 0, 0));
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(Buffer.data()), Chip64K.Size), pattern);
@@ -55,7 +59,6 @@ private slots:
     const CliRig::Result verify = target.Run(QStringList{"verify", file} + format);
     QVERIFY2(verify.exitCode == 0, qPrintable(verify.Describe()));
     QCOMPARE(verify.OutLines(), QStringList{"Verifying ...   OK!"});
-    QFile::remove(file);
   }
 
   void aFailedReadLeavesNoFile_data() {

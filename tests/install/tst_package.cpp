@@ -75,6 +75,7 @@ private slots:
     QTest::newRow("unit's manual page") << "./usr/share/man/man1/quorven-sim.1.gz" << "-rw-r--r--";
     QTest::newRow("copyright") << "./usr/share/doc/quorven/copyright" << "-rw-r--r--";
     QTest::newRow("changelog") << "./usr/share/doc/quorven/changelog.gz" << "-rw-r--r--";
+    QTest::newRow("udev rules example") << "./usr/share/doc/quorven/examples/60-quorven.rules" << "-rw-r--r--";
     for (const QString& path : QString(QUORVEN_CLI_FILES).split(',', Qt::SkipEmptyParts))
       QTest::newRow(qPrintable(path)) << path << (path.contains("/bin/") ? "-rwxr-xr-x" : "-rw-r--r--");
   }

@@ -142,6 +142,51 @@ private slots:
     QCOMPARE(RxText, QByteArray("K"));
   }
 
+  // What the account makes of bytes around a reply: the rest of a timed-out
+  // reply within its grace is quiet, anything else puts the link out of step
+  // until the account is opened again.
+  void strayBytesPutTheLinkOutOfStep_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("inStep");
+    QTest::newRow("clean replies") << QStringList{} << true;
+    QTest::newRow("reply 1.3 s late, within its grace") << QStringList{"--late", "V1:1300"} << true;
+    QTest::newRow("reply answered twice") << QStringList{"--twice", "V1:30"} << false;
+    QTest::newRow("stray byte between two replies") << QStringList{"--stray", "V1:30"} << false;
+    QTest::newRow("bytes beyond the reply, after it was taken")
+        << QStringList{"--extra", "3", "--extra-to", "V", "--chunk", "1:30"} << false;
+  }
+  void strayBytesPutTheLinkOutOfStep() {
+    QFETCH(QStringList, options);
+    QFETCH(bool, inStep);
+    Connect(options);
+    OpenLinkAccount();
+    Exchange(V(), 1);
+    QTest::qWait(100);
+    Exchange(ClosingSFrame(), 1);
+    const bool quiet = LinkStaysQuiet();
+    QCOMPARE(LinkInStep() && quiet, inStep);
+    OpenLinkAccount();
+    QTest::qWait(100);
+    Exchange(ClosingSFrame(), 1);
+    QVERIFY(LinkInStep());
+  }
+
+  // While nothing is owed, input is taken out and thrown away as it comes: a
+  // unit that never stops sending cannot fill the program's memory.
+  void idlePortIsEmptiedAsInputComes() {
+    Connect({"--noise", "V1:0:0"});
+    Exchange(V(), 1);
+    qint64 most = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      most = std::max(most, cm->bytesAvailable());
+    }
+    QVERIFY2(most <= 4096, qPrintable(QString::number(most)));
+    QVERIFY(cm->isOpen());
+  }
+
   void hangUpDuringAWaitEndsItAsATimeOut() {
     Connect({"--hangup-after", "0"});
     int lost = 0;

@@ -87,6 +87,9 @@ private slots:
   void lateAndPacedReplies();
   void lateAnswerHoldsBackTheOnesAfterIt_data();
   void lateAnswerHoldsBackTheOnesAfterIt();
+  void misbehavesOnTheChosenFrame_data();
+  void misbehavesOnTheChosenFrame();
+  void noiseNeverEnds();
   void flashWritesOnlyClearBits_data();
   void flashWritesOnlyClearBits();
   void staleBytesWaitInPort();
@@ -312,6 +315,9 @@ void tst_sim::lateAndPacedReplies_data() {
   QTest::newRow("delay for the letter") << QStringList{"--delay", "R:300"} << ReadBlockFrame(0) << 260 << 300;
   QTest::newRow("pieces") << QStringList{"--chunk", "100:150"} << ReadBlockFrame(0) << 260 << 300;
   QTest::newRow("baud rate") << QStringList{"--baud", "57600"} << ReadBlockFrame(0) << 260 << 45;
+  // 260 is no multiple of 7: the last byte must still come.
+  QTest::newRow("baud rate, in bursts") << QStringList{"--baud", "57600", "--burst", "7"} << ReadBlockFrame(0) << 260
+                                        << 45;
 }
 
 void tst_sim::lateAndPacedReplies() {
@@ -365,6 +371,50 @@ void tst_sim::lateAnswerHoldsBackTheOnesAfterIt() {
     QVERIFY2(heldBack ? answeredMs[i] >= 400 : answeredMs[i] < 300, qPrintable(when));
   }
   QCOMPARE(sim.Frames().size(), 3);
+}
+
+void tst_sim::misbehavesOnTheChosenFrame_data() {
+  QTest::addColumn<QStringList>("options");
+  QTest::addColumn<QByteArray>("first");
+  QTest::addColumn<QByteArray>("second");
+  QTest::addColumn<QStringList>("log");
+  const QStringList both{"00 00 00 04 56 05 00 32", "00 00 00 04 56 05 00 32"};
+  // Two 'V' frames; what arrives after each, within 300 ms.
+  QTest::newRow("answer sent twice") << QStringList{"--twice", "V1:50"} << QByteArray("KK") << QByteArray("K") << both;
+  QTest::newRow("stray byte after the answer") << QStringList{"--stray", "2:50"} << QByteArray("K")
+                                               << QByteArray("K\xA5") << both;
+  QTest::newRow("reset: no answer, then the identity")
+      << QStringList{"--reset", "V1:30"} << Firmware << QByteArray("K") << both;
+}
+
+void tst_sim::misbehavesOnTheChosenFrame() {
+  QFETCH(QStringList, options);
+  QFETCH(QByteArray, first);
+  QFETCH(QByteArray, second);
+  QFETCH(QStringList, log);
+  SimUnit sim(options);
+  QVERIFY2(sim.IsRunning(), qPrintable(sim.Errors()));
+  Port port(sim.DevicePath());
+  QVERIFY(port.Open());
+  const QByteArray v = Hex("0000000456050032");
+  port.Send(v);
+  QCOMPARE(port.Read(first.size() + 1, 300), first);
+  port.Send(v);
+  QCOMPARE(port.Read(second.size() + 1, 300), second);
+  QCOMPARE(sim.LogLines(), log);
+}
+
+void tst_sim::noiseNeverEnds() {
+  SimUnit sim({"--noise", "V1:20:2"});
+  QVERIFY2(sim.IsRunning(), qPrintable(sim.Errors()));
+  Port port(sim.DevicePath());
+  QVERIFY(port.Open());
+  port.Send(Hex("0000000456050032"));
+  QCOMPARE(port.Read(1, 1000), QByteArray("K"));
+  // A byte every 2 ms: some 100 in 200 ms, and still coming after.
+  const QByteArray noise = port.Read(1000, 200);
+  QVERIFY2(noise.size() > 30, qPrintable(QString::number(noise.size())));
+  QVERIFY(!port.Read(1, 200).isEmpty());
 }
 
 void tst_sim::flashWritesOnlyClearBits_data() {

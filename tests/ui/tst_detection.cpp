@@ -2,6 +2,7 @@
 #include <QtTest/QtTest>
 
 #include "app/modFunc.h"
+#include "link/PortLock.h"
 #include "link/Transport.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/SimUnit.h"
@@ -137,6 +138,31 @@ private slots:
     w.ConnectProgrammer();
     QCOMPARE(OnlyMessage().title, QString("Device Found!"));
     QVERIFY(Connected);
+  }
+
+  // A device that another program holds, reached here by another name: the
+  // box says so, not that the user lacks the right to the port.
+  void deviceHeldUnderAnotherName() {
+    SimUnit sim;
+    QSerialPort holder;
+    holder.setPortName(sim.DevicePath());
+    QVERIFY2(holder.open(QIODevice::ReadWrite), qPrintable(holder.errorString()));
+    QVERIFY(LockOpenedPort(holder));
+    qputenv("QUORVEN_COM3", sim.LinkPath().toLocal8Bit());
+    mdiMain w;
+    w.ConnectProgrammer();
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    QCOMPARE(OnlyMessage(), (Message{"Communication Port Error",
+                                     "COM3, " + sim.LinkPath() + " is in use by another program (pid " + pid + ")",
+                                     QMessageBox::Critical}));
+    QCOMPARE(w.PanelText(1), QString("FAIL"));
+    QVERIFY(!Connected);
+    QVERIFY(!w.Port()->isOpen());
+    QCOMPARE(sim.LogLines(), QStringList{});
+
+    holder.close();
+    w.ConnectProgrammer();
+    QCOMPARE(OnlyMessage().title, QString("Device Found!"));
   }
 
 private:

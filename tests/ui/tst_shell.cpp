@@ -180,7 +180,9 @@ private slots:
     const qsizetype section = text.lastIndexOf("Troubleshooting");
     QVERIFY2(section > 0 && text.indexOf("Troubleshooting") < section, "listed in the contents and present");
     for (const char* heading : {"The cable is pulled during an operation", "Erase or Lock gets no answer",
-                                "An offset that is not a number", "Closing the program while an operation runs"})
+                                "The programmer sends more than it was asked for",
+                                "The port is in use by another program", "An offset that is not a number",
+                                "Closing the program while an operation runs"})
       QVERIFY2(text.indexOf(heading, section) > section, heading);
     QVERIFY(text.contains(QString("\u201C") + mdiMain::BusyMessage + "\u201D"));
     QVERIFY(text.contains("\u201C   Device Fault!\u201D"));

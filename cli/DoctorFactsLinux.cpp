@@ -1,0 +1,111 @@
+// The facts of `quorven-cli doctor` on Linux: device nodes, lock files,
+// sysfs, /proc and the udev rule folders.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "cli/DoctorFacts.h"
+
+namespace {
+
+QString GroupName(gid_t gid) {
+  const group* g = ::getgrgid(gid);
+  return g ? QString::fromLocal8Bit(g->gr_name) : QString();
+}
+
+QString UserName() {
+  const passwd* p = ::getpwuid(::getuid());
+  return p ? QString::fromLocal8Bit(p->pw_name) : QString::number(::getuid());
+}
+
+QStringList UserGroups() {
+  QStringList names{GroupName(::getgid())};
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> ids(size_t(std::max(count, 0)));
+  if (count > 0 && ::getgroups(count, ids.data()) == count)
+    for (const gid_t id : ids) names << GroupName(id);
+  names.removeAll(QString());
+  names.removeDuplicates();
+  return names;
+}
+
+QByteArray FileText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.read(64 * 1024) : QByteArray();
+}
+
+// The process that holds a UUCP-style lock (LCK..ttyUSB0) of the port, when it is alive and not this one.
+qint64 LockHolder(const QString& name, const DoctorPlaces& places) {
+  for (const QString& dir : places.lockDirs) {
+    bool ok = false;
+    const qint64 pid = FileText(dir + "/LCK.." + name).trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0 || pid == ::getpid()) continue;
+    if (QFileInfo::exists(QString("%1/%2").arg(places.proc).arg(pid))) return pid;
+  }
+  return 0;
+}
+
+bool RulesMention(const DoctorPlaces& places, const QByteArray& word) {
+  for (const QString& dir : places.ruleDirs)
+    for (const QFileInfo& rules : QDir(dir).entryInfoList({"*.rules"}, QDir::Files))
+      if (FileText(rules.filePath()).contains(word)) return true;
+  return false;
+}
+
+bool ProcessRunning(const DoctorPlaces& places, const QByteArray& command) {
+  for (const QString& entry : QDir(places.proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool isPid = false;
+    entry.toLongLong(&isPid);
+    if (isPid && FileText(places.proc + "/" + entry + "/comm").trimmed() == command) return true;
+  }
+  return false;
+}
+
+SerialPortFacts PortFacts(const QString& device, const DoctorPlaces& places) {
+  SerialPortFacts port;
+  port.device = device;
+  const QByteArray path = QFile::encodeName(device);
+  port.accessible = ::access(path.constData(), R_OK | W_OK) == 0;
+  struct stat node {};
+  if (::stat(path.constData(), &node) == 0) port.group = GroupName(node.st_gid);
+  const QString name = QFileInfo(device).fileName();
+  port.lockPid = LockHolder(name, places);
+  port.modemClass = name.startsWith("ttyACM");
+  const QString latency = places.sys + "/bus/usb-serial/devices/" + name + "/latency_timer";
+  bool ok = false;
+  const int ms = FileText(latency).trimmed().toInt(&ok);
+  if (ok) {
+    port.latencyTimerMs = ms;
+    port.latencyTimerPath = latency;
+  }
+  return port;
+}
+
+}  // namespace
+
+DoctorFacts GatherDoctorFacts(const QString& folder, QStringList devices, const DoctorPlaces& places) {
+  DoctorFacts facts;
+  facts.user = UserName();
+  facts.userGroups = UserGroups();
+  if (devices.isEmpty())
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) devices << info.systemLocation();
+  for (const QString& device : devices) facts.ports << PortFacts(device, places);
+  facts.modemManagerRunning = ProcessRunning(places, "ModemManager");
+  facts.modemManagerRule = RulesMention(places, "ID_MM_DEVICE_IGNORE");
+  facts.latencyRule = RulesMention(places, "latency_timer");
+  facts.folder = folder;
+  const QFileInfo dir(folder);
+  facts.folderReadable = dir.isDir() && dir.isReadable() && dir.isExecutable();
+  for (const char* name : {"quorven.cfg", "quorven.dev", "auto.cfg", "recent.cfg"}) {
+    const QFileInfo file(QDir(folder).filePath(name));
+    if (file.exists() && !file.isReadable()) facts.unreadableFiles << file.filePath();
+  }
+  return facts;
+}

@@ -1,0 +1,220 @@
+#include <QtTest/QtTest>
+#include <algorithm>
+
+#include "app/modFunc.h"
+#include "buffer/Buffer.h"
+#include "tests/ops/FunctionRig.h"
+
+using namespace modFunc;
+
+namespace {
+
+enum Index { Read = 0, Erase = 1, Blank = 2, Program = 3, Verify = 4, Lock = 5 };
+
+const DeviceInfo Code1{"27C08", "", "", 1, 1024, 0, 0, 0};
+const DeviceInfo Code31{"AT29C010", "", "", 31, 1024, 0, 0, 0};
+const ModalAnswerer::Message CommunicationError{"Device Error", "Communication Error!", QMessageBox::Critical};
+// Where the buffer Verify compares against differs from the chip.
+constexpr int VerifyDifference = 0x3A7;
+
+struct StrayCase {
+  int operation = Read;
+  DeviceInfo device = Code1;
+  QStringList simOptions;
+  QString faultLine;
+  // The line of the clean run that follows on the same unit; empty when the
+  // unit stays broken.
+  QString cleanLine;
+};
+
+QByteArray BufferBytes(int from, int count) {
+  return QByteArray(reinterpret_cast<const char*>(Buffer.data()) + from, count);
+}
+
+// Read and Verify find the pattern on the chip, Blank an erased chip, and
+// Program, Erase and Lock start from an erased one too.
+QByteArray ChipFor(int operation) {
+  return operation == Read || operation == Verify ? ChipPattern(Code1.Size) : QByteArray();
+}
+
+// Verify compares against the pattern with one byte changed, Program writes
+// the pattern; elsewhere the buffer shows whether anything reached it.
+void FillBufferFor(int operation) {
+  Buffer.fill(0x5A);
+  if (operation != Verify && operation != Program) return;
+  const QByteArray pattern = ChipPattern(Code1.Size);
+  std::copy(pattern.begin(), pattern.end(), Buffer.begin());
+  if (operation == Verify) Buffer[VerifyDifference] ^= 0xFF;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(StrayCase)
+
+// Replies are matched to their frames only by counting bytes, so a byte
+// that no reply asked for shifts every reply after it. A unit that answers
+// late, twice, with a stray byte or noise, or that resets mid-run, ends the
+// run as a communication failure with nothing of the shifted replies stored,
+// compared or reported; the run after it on the same unit is exact.
+class StrayRepliesTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void cleanup() { AutoCount = 0; }
+
+  void strayBytesFailTheRun_data() {
+    QTest::addColumn<StrayCase>("c");
+    const struct {
+      const char* name;
+      Index operation;
+      const char* faultLine;
+      const char* cleanLine;
+    } scans[] = {{"Read", Read, "Reading ...   Device Fault!", "Reading ...   OK!"},
+                 {"Verify", Verify, "Verifying ...   Device Fault!", "Verify Error at 03A7"},
+                 {"Blank", Blank, "Blank Checking ...   Device Fault!", "Blank Checking ...   OK!"}};
+    for (const auto& scan : scans) {
+      const auto row = [&](const char* what, const QStringList& options, bool unitRecovers = true) {
+        StrayCase c;
+        c.operation = scan.operation;
+        c.simOptions = options;
+        c.faultLine = scan.faultLine;
+        if (unitRecovers) c.cleanLine = scan.cleanLine;
+        QTest::addRow("%s, %s", scan.name, what) << c;
+      };
+      // After its grace the link has given the 'S' reply up: the late byte
+      // lands at the head of the first block reply.
+      row("'S' 2.3 s late, a byte at a time", {"--late", "S1:2300", "--baud", "57600"});
+      row("second 'R' answered twice", {"--delay-ms", "10", "--twice", "R2"});
+      row("a stray byte 200 ms after 'S'", {"--stray", "S1:200"});
+      row("noise after 'S'", {"--noise", "S1:50:5"}, false);
+    }
+    StrayCase c;
+    c.operation = Read;
+    c.simOptions = {"--late", "S1:2300", "--baud", "57600", "--burst", "3"};
+    c.faultLine = "Reading ...   Device Fault!";
+    c.cleanLine = "Reading ...   OK!";
+    QTest::newRow("Read, 'S' 2.3 s late, three bytes at a time") << c;
+    c.simOptions = {"--baud", "57600", "--stray", "R4:2"};
+    QTest::newRow("Read, a stray byte right after the last block") << c;
+
+    c = {};
+    c.operation = Program;
+    c.faultLine = "Programming ...   Device Fault!";
+    c.cleanLine = "Programming ...   OK!";
+    // Its identity is no acknowledgement of the block it lost.
+    c.simOptions = {"--reset", "D2"};
+    QTest::newRow("Program, the unit resets on the second 'D'") << c;
+    c.simOptions = {"--reset", "D2", "--baud", "57600"};
+    QTest::newRow("Program, the unit resets on the second 'D', a byte at a time") << c;
+    c.simOptions = {"--twice", "D2", "--delay", "W:5"};
+    QTest::newRow("Program, the second 'D' answered twice") << c;
+    c.simOptions = {"--stray", "T1:100"};
+    QTest::newRow("Program, a stray byte after 'T'") << c;
+    c.simOptions = {"--stray", "W3:50"};
+    QTest::newRow("Program, a stray byte between two blocks") << c;
+
+    c = {};
+    c.operation = Erase;
+    c.faultLine = "Erasing ...   Device Fault!";
+    c.cleanLine = "Erasing ...OK";
+    c.simOptions = {"--stray", "E1:50"};
+    QTest::newRow("Erase, code 1, a stray byte after the first 'E'") << c;
+    c.simOptions = {"--stray", "E2:50"};
+    QTest::newRow("Erase, code 1, a stray byte after the second 'E'") << c;
+    // I, V, S and both 'E' are answered, the closing 'V' and 'S' are not.
+    c.simOptions = {"--silent-after", "5"};
+    c.cleanLine.clear();
+    QTest::newRow("Erase, code 1, the closing goes unanswered") << c;
+    c.device = Code31;
+    c.simOptions = {"--silent-after", "3"};
+    QTest::newRow("Erase, code 31, the closing goes unanswered") << c;
+    // The repeated 'S' byte must not pass for the answer to 'E', which is
+    // never sent: the line has no "Erasing ..." yet.
+    c.simOptions = {"--twice", "S1:50", "--silent-after", "2"};
+    c.faultLine = "   Device Fault!";
+    QTest::newRow("Erase, code 31, 'S' repeated, then the unit goes dead") << c;
+
+    c = {};
+    c.operation = Lock;
+    c.faultLine = "Locking ...   Device Fault!";
+    c.cleanLine = "Locking ...   OK!";
+    c.simOptions = {"--stray", "L1:50"};
+    QTest::newRow("Lock, a stray byte after the first 'L'") << c;
+    c.simOptions = {"--stray", "L6:50"};
+    QTest::newRow("Lock, a stray byte after the last 'L'") << c;
+    // Two runs of seven frames after I are answered, the closing is not.
+    c.simOptions = {"--silent-after", "15"};
+    c.cleanLine.clear();
+    QTest::newRow("Lock, the closing goes unanswered") << c;
+  }
+  void strayBytesFailTheRun() {
+    QFETCH(StrayCase, c);
+    FillBufferFor(c.operation);
+    const QByteArray bufferBefore = BufferBytes(0, int(Buffer.size()));
+    FunctionRig rig(c.device, c.simOptions, ChipFor(c.operation));
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.Run(c.operation);
+
+    QCOMPARE(rig.answerer.TakeMessages(), QList<ModalAnswerer::Message>{CommunicationError});
+    QCOMPARE(rig.window->Lines()[0], c.faultLine);
+    QCOMPARE(rig.window->Ops().Outcome().result, OperationOutcome::CommunicationFailure);
+    QVERIFY(rig.window->isVisible());
+    // The run that failed claimed no success on the way (an earlier Lock run
+    // of the same session may have).
+    const QStringList shown = rig.window->MsgsShown;
+    const auto lastStart =
+        std::find_if(shown.rbegin(), shown.rend(), [](const QString& m) { return m.endsWith(" ..."); });
+    QVERIFY2(std::none_of(shown.rbegin(), lastStart, [](const QString& m) { return m.contains("OK"); }),
+             qPrintable(shown.join(" | ")));
+    QVERIFY(BufferBytes(0, int(Buffer.size())) == bufferBefore);
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+    if (c.cleanLine.isEmpty()) return;
+
+    rig.Run(c.operation);
+    QCOMPARE(rig.answerer.TakeMessages(), QList<ModalAnswerer::Message>{});
+    QCOMPARE(rig.window->Lines()[0], c.cleanLine);
+    if (c.operation == Read) QCOMPARE(BufferBytes(0, Code1.Size), ChipPattern(Code1.Size));
+    if (c.operation == Program) QCOMPARE(rig.sim.ChipImage(), ChipPattern(Code1.Size));
+    if (c.operation == Erase) QCOMPARE(rig.sim.ChipImage(), QByteArray(Code1.Size, char(0xFF)));
+    QCOMPARE(Buffer[Code1.Size], uint8_t(0x5A));
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+
+  // Nothing that follows a run out of step can be trusted: Auto goes no
+  // further than the step it happened in.
+  void strayBytesEndAnAutoSequence() {
+    AutoCount = 2;
+    AutoSteps[1] = Verify;
+    AutoSteps[2] = Program;
+    FillBufferFor(Verify);
+    FunctionRig rig(Code1, {"--stray", "S1:200"}, ChipFor(Verify));
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.Run(6);
+
+    QCOMPARE(rig.answerer.TakeMessages(), QList<ModalAnswerer::Message>{CommunicationError});
+    QCOMPARE(rig.window->Lines(), (QStringList{"Verifying ...   Device Fault!", "", "", "", "", ""}));
+    QVERIFY(rig.window->Ops().OpFailed);
+    QCOMPARE(rig.window->Ops().Outcome().result, OperationOutcome::CommunicationFailure);
+    QCOMPARE(rig.window->Ops().Outcome().operation, Operation::Verify);
+    const QList<QByteArray> frames = rig.Frames();
+    QVERIFY(std::none_of(frames.begin(), frames.end(), [](const QByteArray& f) { return f.size() > 4 && f[4] == 'D'; }));
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+
+  // A 'W' reply "E hi lo" that came in one piece is all there is: no second
+  // wait for its address, no grace for it before the closing.
+  void writeErrorThatCameWholeIsNotWaitedOn() {
+    FillBufferFor(Program);
+    FunctionRig rig(Code1, {"--w-error", "0x1A0"});
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.Run(Program);
+    QCOMPARE(rig.window->Lines()[0], QString("Program Error at 01A0"));
+    QCOMPARE(rig.window->Ops().Outcome().result, OperationOutcome::ChipFailure);
+    const int pausesMs = 500 + 200 + 500;
+    QVERIFY2(rig.RunMs() < pausesMs + 500, qPrintable(QString("ran %1 ms").arg(rig.RunMs())));
+    QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
+  }
+};
+
+QTEST_MAIN(StrayRepliesTest)
+#include "tst_stray_replies.moc"
