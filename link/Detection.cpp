@@ -8,8 +8,8 @@
 #include "link/Busy.h"
 #include "link/ComPortName.h"
 #include "link/Frames.h"
+#include "link/PortDriver.h"
 #include "link/PortLock.h"
-#include "link/PortLatency.h"
 #include "link/Transport.h"
 #include "link/WaitLoop.h"
 

@@ -1,17 +1,13 @@
 #include "link/PortLock.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSerialPort>
 #include <QStringList>
 
-#if __has_include(<sys/file.h>) && __has_include(<unistd.h>)
-#include <sys/file.h>
-#include <unistd.h>
-#define QUORVEN_HAS_FLOCK 1
-#endif
+#include "app/FileKind.h"
+#include "app/FileLock.h"
 
 namespace modFunc {
 
@@ -47,24 +43,9 @@ qint64 LockHolder(const QString& device) {
 
 }  // namespace
 
-bool LockOpenedPort(QSerialPort& cm) {
-#ifdef QUORVEN_HAS_FLOCK
-  return ::flock(int(cm.handle()), LOCK_EX | LOCK_NB) == 0;
-#else
-  // Where there is no such lock, the system's own exclusive open is all.
-  Q_UNUSED(cm);
-  return true;
-#endif
-}
+bool LockOpenedPort(QSerialPort& cm) { return LockOpenFile(qintptr(cm.handle())); }
 
-bool MayOpenDevice(const QString& device) {
-#ifdef QUORVEN_HAS_FLOCK
-  return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0;
-#else
-  const QFileInfo info(device);
-  return info.exists() && info.isReadable() && info.isWritable();
-#endif
-}
+bool MayOpenDevice(const QString& device) { return MayReadAndWrite(device); }
 
 QString DeviceInUseText(const QString& device) {
   const qint64 pid = LockHolder(device);

@@ -6,12 +6,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
-#ifdef Q_OS_UNIX
-#include <sys/ioctl.h>
-#endif
 
 #include "app/modFunc.h"
 #include "link/AttachedPort.h"
+#include "link/PortDriver.h"
 #include "link/WaitLoop.h"
 
 namespace modFunc {
@@ -30,16 +28,6 @@ constexpr int LateReplyGraceMs = 1000;
 // Far beyond the longest reply; all a unit that never stops sending can make
 // the port hold.
 constexpr qint64 InputHeldMax = 4096;
-
-// Bytes the system has received for the port that Qt has not read yet.
-qint64 QueuedInSystem(QSerialPort* cm) {
-#ifdef Q_OS_UNIX
-  int queued = 0;
-  if (::ioctl(int(cm->handle()), FIONREAD, &queued) == 0) return queued;
-#endif
-  Q_UNUSED(cm);
-  return 0;
-}
 
 class SerialChannel : public LinkChannel {
 public:
@@ -151,7 +139,7 @@ private:
   // belong to the late reply.
   void NoteLateArrivals() {
     if (lateEnd < 0 || lateDeadline.hasExpired()) return;
-    lateInTime = std::min<int64_t>(lateEnd, taken + cm->bytesAvailable() + QueuedInSystem(cm));
+    lateInTime = std::min<int64_t>(lateEnd, taken + cm->bytesAvailable() + BytesQueuedInSystem(*cm));
   }
 
   // count bytes leave the port without a reply that asked for them: those of
@@ -179,7 +167,7 @@ private:
   // very byte that shifts every reply after it.
   void DropWaiting() {
     awaiting = false;
-    for (int round = 0; round < 8 && cm->isOpen() && QueuedInSystem(cm) > 0; ++round)
+    for (int round = 0; round < 8 && cm->isOpen() && BytesQueuedInSystem(*cm) > 0; ++round)
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     DropHeld();
   }

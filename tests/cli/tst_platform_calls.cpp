@@ -1,4 +1,5 @@
 #include <QProcess>
+#include <QSerialPort>
 #include <QThread>
 #include <QtTest/QtTest>
 
@@ -16,6 +17,7 @@
 #include "cli/ProcessGroup.h"
 #include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
+#include "link/PortDriver.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ sighandler_t Disposition(int number) {
 
 // The calls only POSIX systems have, each behind its one seam, seen working
 // here: what a name on disk is, a lock between processes, the stop signals,
-// the terminal and standard input, a worker's process group.
+// the terminal and standard input, a worker's process group, the port's driver.
 class PlatformCallsTest : public QObject {
   Q_OBJECT
 
@@ -147,6 +149,20 @@ private slots:
     QFETCH(QString, path);
     QFETCH(bool, may);
     QCOMPARE(MayReadAndWrite(path), may);
+  }
+
+  // What the system holds for a descriptor before anyone reads it.
+  void bytesQueuedInSystem() {
+    int ends[2];
+    QCOMPARE(pipe(ends), 0);
+    QCOMPARE(modFunc::BytesQueuedInSystem(ends[0]), qint64(0));
+    QCOMPARE(write(ends[1], "\x01\x02\x03\x04\x05", 5), ssize_t(5));
+    QCOMPARE(modFunc::BytesQueuedInSystem(ends[0]), qint64(5));
+    close(ends[0]);
+    close(ends[1]);
+    QCOMPARE(modFunc::BytesQueuedInSystem(-1), qint64(0));
+    QSerialPort closed;
+    QCOMPARE(modFunc::BytesQueuedInSystem(closed), qint64(0));
   }
 
   void stopSignalRunsTheHandlerFromTheLoop_data() {

@@ -6,7 +6,7 @@
 
 #include "app/modFunc.h"
 #include "link/Frames.h"
-#include "link/PortLatency.h"
+#include "link/PortDriver.h"
 #include "link/Transport.h"
 #include "tests/support/SimUnit.h"
 

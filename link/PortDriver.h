@@ -1,8 +1,18 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QSerialPort;
 
+// What the system's driver of an open serial port is asked directly, beside
+// Qt's calls. These are ioctl calls and this is their one home: where one
+// does not exist, the answer is the plain one given with it.
 namespace modFunc {
+
+// Bytes the system has received for the port that Qt has not read yet; 0
+// where the system cannot tell.
+qint64 BytesQueuedInSystem(int descriptor);
+qint64 BytesQueuedInSystem(QSerialPort& port);
 
 // USB serial adapters hold small replies back for their latency timer (16 ms
 // on an FTDI chip), which on a protocol of one small reply per exchange adds

@@ -1,19 +1,26 @@
-// The facts of `quorven-cli doctor` on Linux: device nodes, lock files,
-// sysfs, /proc and the udev rule folders.
+// The facts of `quorven-cli doctor`. On Linux: device nodes, lock files,
+// sysfs, /proc and the udev rule folders, which only it has, and this is
+// their one home; elsewhere only what Qt can tell.
+#include "cli/DoctorFacts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
+
+#include "app/FileKind.h"
+
+#ifdef __linux__
 #include <grp.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-#include "cli/DoctorFacts.h"
+#endif
 
 namespace {
+
+#ifdef __linux__
 
 QString GroupName(gid_t gid) {
   const group* g = ::getgrgid(gid);
@@ -72,7 +79,7 @@ SerialPortFacts PortFacts(const QString& device, const DoctorPlaces& places) {
   SerialPortFacts port;
   port.device = device;
   const QByteArray path = QFile::encodeName(device);
-  port.accessible = ::access(path.constData(), R_OK | W_OK) == 0;
+  port.accessible = MayReadAndWrite(device);
   struct stat node {};
   if (::stat(path.constData(), &node) == 0) port.group = GroupName(node.st_gid);
   const QString name = QFileInfo(device).fileName();
@@ -88,18 +95,33 @@ SerialPortFacts PortFacts(const QString& device, const DoctorPlaces& places) {
   return port;
 }
 
-}  // namespace
-
-DoctorFacts GatherDoctorFacts(const QString& folder, QStringList devices, const DoctorPlaces& places) {
-  DoctorFacts facts;
+void GatherSystemFacts(DoctorFacts& facts, const QStringList& devices, const DoctorPlaces& places) {
   facts.user = UserName();
   facts.userGroups = UserGroups();
-  if (devices.isEmpty())
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) devices << info.systemLocation();
   for (const QString& device : devices) facts.ports << PortFacts(device, places);
   facts.modemManagerRunning = ProcessRunning(places, "ModemManager");
   facts.modemManagerRule = RulesMention(places, "ID_MM_DEVICE_IGNORE");
   facts.latencyRule = RulesMention(places, "latency_timer");
+}
+#else
+void GatherSystemFacts(DoctorFacts& facts, const QStringList& devices, const DoctorPlaces&) {
+  facts.user = qEnvironmentVariable("USERNAME", qEnvironmentVariable("USER"));
+  for (const QString& device : devices) {
+    SerialPortFacts port;
+    port.device = device;
+    port.accessible = MayReadAndWrite(device);
+    facts.ports << port;
+  }
+}
+#endif
+
+}  // namespace
+
+DoctorFacts GatherDoctorFacts(const QString& folder, QStringList devices, const DoctorPlaces& places) {
+  DoctorFacts facts;
+  if (devices.isEmpty())
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) devices << info.systemLocation();
+  GatherSystemFacts(facts, devices, places);
   facts.folder = folder;
   const QFileInfo dir(folder);
   facts.folderReadable = dir.isDir() && dir.isReadable() && dir.isExecutable();

@@ -1,13 +1,34 @@
-#include "link/PortLatency.h"
+#include "link/PortDriver.h"
 
 #include <QSerialPort>
 
+#if defined(Q_OS_UNIX)
+#include <sys/ioctl.h>
+#endif
 #if defined(__linux__)
 #include <linux/serial.h>
-#include <sys/ioctl.h>
 #endif
 
 namespace modFunc {
+
+qint64 BytesQueuedInSystem(int descriptor) {
+#if defined(Q_OS_UNIX) && defined(FIONREAD)
+  int queued = 0;
+  if (descriptor >= 0 && ::ioctl(descriptor, FIONREAD, &queued) == 0) return queued;
+#else
+  Q_UNUSED(descriptor);
+#endif
+  return 0;
+}
+
+qint64 BytesQueuedInSystem(QSerialPort& port) {
+#if defined(Q_OS_UNIX)
+  return port.isOpen() ? BytesQueuedInSystem(int(port.handle())) : 0;
+#else
+  Q_UNUSED(port);
+  return 0;
+#endif
+}
 
 #if defined(__linux__) && defined(TIOCGSERIAL) && defined(TIOCSSERIAL) && defined(ASYNC_LOW_LATENCY)
 
