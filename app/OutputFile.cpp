@@ -23,10 +23,10 @@ bool WrittenStraight(FileKind kind) {
 }
 
 // Nothing when the kind of name may be written at all.
-std::optional<QString> RefusedKind(FileKind kind) {
-  if (kind == FileKind::Folder) return QString("This is a folder, not a file. Name a file inside it.");
+std::optional<Problem> RefusedKind(FileKind kind) {
+  if (kind == FileKind::Folder) return Problem{"This is a folder, not a file. Name a file inside it."};
   if (kind == FileKind::BlockDevice || kind == FileKind::Other)
-    return "This is " + FileKindName(kind) + " that QUORVEN does not write to.";
+    return Problem{"This is " + FileKindName(kind) + " that QUORVEN does not write to."};
   return std::nullopt;
 }
 
@@ -59,7 +59,7 @@ std::optional<Problem> WriteByRename(const QString& path, const QString& target,
 std::optional<Problem> ReplaceFile(const QString& path, const QByteArray& content) {
   const QString target = WrittenPath(path);
   const FileKind kind = KindOfFile(target);
-  if (const auto refused = RefusedKind(kind)) return Problem::InFile(path, *refused);
+  if (const auto refused = RefusedKind(kind)) return Problem::InFile(path, refused->text);
   if (WrittenStraight(kind)) return WriteStraight(path, target, content);
   return WriteByRename(path, target, content);
 }
@@ -67,7 +67,7 @@ std::optional<Problem> ReplaceFile(const QString& path, const QByteArray& conten
 std::optional<Problem> OutputFault(const QString& path) {
   const QString target = WrittenPath(path);
   const FileKind kind = KindOfFile(target);
-  if (const auto refused = RefusedKind(kind)) return Problem{*refused};
+  if (auto refused = RefusedKind(kind)) return refused;
   if (WrittenStraight(kind)) {
     // Opening a pipe for writing waits for its reader; asking is enough.
     if (!QFileInfo(target).isWritable()) return Problem{"This is " + FileKindName(kind) + " that cannot be written to."};
