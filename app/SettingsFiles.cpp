@@ -91,6 +91,12 @@ std::optional<Problem> LoadAutoFrom(const QByteArray& content, const QString& pa
   return std::nullopt;
 }
 
+std::optional<Problem> LoadSettingsFiles(bool withAuto) {
+  if (auto problem = LoadSettings()) return problem;
+  if (auto problem = LoadCatalogue()) return problem;
+  return withAuto ? LoadAuto() : std::nullopt;
+}
+
 std::optional<Problem> SaveAuto() {
   TextItemWriter items;
   items.Number(AutoCount);

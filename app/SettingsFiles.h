@@ -17,6 +17,10 @@ namespace modFunc {
 [[nodiscard]] std::optional<Problem> LoadAuto();
 [[nodiscard]] std::optional<Problem> SaveAuto();
 
+// quorven.cfg, then the catalogue records it counts, then (withAuto)
+// auto.cfg; the first problem ends it.
+[[nodiscard]] std::optional<Problem> LoadSettingsFiles(bool withAuto);
+
 // The same readers on content already in memory; path only names the file
 // in messages.
 [[nodiscard]] std::optional<Problem> LoadSettingsFrom(const QByteArray& content, const QString& path);

@@ -235,11 +235,8 @@ std::optional<ExitCode> CommandRun::ReadSettingsFiles() {
   const std::optional<QString> folder = FindSettingsFolder(o.folder, &error);
   if (!folder) return Fail(ExitUsage, error);
   AppPath = *folder;
-  // The catalogue reads as many records as the settings count.
-  std::optional<Problem> problem = LoadSettings();
-  if (!problem) problem = LoadCatalogue();
-  if (!problem && o.operation == Operation::Auto) problem = LoadAuto();
-  if (problem) return Fail(ExitUsage, problem->OneLine());
+  if (const auto problem = LoadSettingsFiles(o.operation == Operation::Auto))
+    return Fail(ExitUsage, problem->OneLine());
   return std::nullopt;
 }
 

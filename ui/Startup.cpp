@@ -13,11 +13,7 @@ namespace modFunc {
 
 std::unique_ptr<mdiMain> Main() {
   AppPath = QDir::currentPath();
-  // The catalogue reads as many records as the settings count.
-  std::optional<Problem> problem = LoadSettings();
-  if (!problem) problem = LoadCatalogue();
-  if (!problem) problem = LoadAuto();
-  if (problem) {
+  if (const auto problem = LoadSettingsFiles(true)) {
     MsgBox(nullptr, "QUORVEN cannot start.\n\n" + problem->Message(), "Start-up Error", QMessageBox::Critical);
     return nullptr;
   }
