@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "cli/ExitCodes.h"
 #include "cli/HistoryCommand.h"
 #include "cli/PortsCommand.h"
+#include "cli/RawArguments.h"
 #include "cli/RunLog.h"
 #include "cli/RunReport.h"
 #include "cli/ShellQuote.h"
@@ -30,6 +32,13 @@ static int Printed(const QString& text) {
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   IgnoreBrokenPipe();
+  if (const std::optional<int> undecodable = FirstUndecodableArgument(argc, argv)) {
+    Print(stderr, QString("quorven-cli: argument %1 (%2) is not valid UTF-8; file names are read and written as"
+                          " UTF-8, so it would name another file. Nothing was done.\n")
+                      .arg(*undecodable)
+                      .arg(QFile::decodeName(argv[*undecodable])));
+    return ExitUsage;
+  }
   const QStringList arguments = app.arguments().mid(1);
   const QString first = arguments.value(0);
   if (first == "ports") return RunPortsCommand(arguments.mid(1));

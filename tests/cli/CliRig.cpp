@@ -1,6 +1,8 @@
 #include "tests/cli/CliRig.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 
 #include "link/Frames.h"
 
@@ -82,6 +84,11 @@ CliRig::Result CliRig::Run(const QStringList& args, const QByteArray& input, int
   if (!process.waitForStarted(5000)) return result;
   if (!input.isEmpty()) process.write(input);
   process.closeWriteChannel();
+  return FinishedResult(process, timeoutMs);
+}
+
+CliRig::Result FinishedResult(QProcess& process, int timeoutMs) {
+  CliRig::Result result;
   if (!process.waitForFinished(timeoutMs)) {
     process.kill();
     process.waitForFinished(3000);
@@ -90,6 +97,25 @@ CliRig::Result CliRig::Run(const QStringList& args, const QByteArray& input, int
   result.err = process.readAllStandardError();
   if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();
   return result;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(10);
+  }
+  return true;
+}
+
+bool WaitForStderr(QProcess& cli, QByteArray& err, const QByteArray& text, int nth) {
+  QDeadlineTimer deadline(30000);
+  while (err.count(text) < nth) {
+    if (deadline.hasExpired() || cli.state() != QProcess::Running) return false;
+    cli.waitForReadyRead(100);
+    err += cli.readAllStandardError();
+  }
+  return true;
 }
 
 QProcess& CliRig::Start(const QStringList& args) {

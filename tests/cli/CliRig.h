@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <functional>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -63,3 +64,12 @@ QByteArray CatalogueLine(const DeviceInfo& device);
 // quorven.cfg for COM1 and the one record, selected.
 QByteArray SettingsFileFor(int deviceCount, int selected);
 QByteArray AutoFile(const QList<int>& steps);
+
+// Waits for a running program to end (killing it after timeoutMs) and takes
+// what it wrote.
+CliRig::Result FinishedResult(QProcess& process, int timeoutMs);
+// Polls done until it holds or ms have passed; whether it held.
+bool WaitFor(const std::function<bool()>& done, int ms);
+// Reads the program's stderr into err until text has come for the nth time;
+// false when the program ended or 30 s passed first.
+bool WaitForStderr(QProcess& cli, QByteArray& err, const QByteArray& text, int nth);

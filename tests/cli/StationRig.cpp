@@ -25,26 +25,12 @@ QStringList StationRig::PortArguments() const {
 }
 
 bool WaitForRoundPrompt(QProcess& cli, QByteArray& err, int nth) {
-  QDeadlineTimer deadline(30000);
-  while (err.count("Replace the chips and press Enter (q to quit)") < nth) {
-    if (deadline.hasExpired() || cli.state() != QProcess::Running) return false;
-    cli.waitForReadyRead(100);
-    err += cli.readAllStandardError();
-  }
-  return true;
+  return WaitForStderr(cli, err, "Replace the chips and press Enter (q to quit)", nth);
 }
 
 CliRig::Result RunCli(const QString& folder, const QStringList& args) {
   QProcess process;
   process.setWorkingDirectory(folder);
   process.start(QUORVEN_CLI_PATH, args);
-  CliRig::Result result;
-  if (!process.waitForFinished(30000)) {
-    process.kill();
-    process.waitForFinished(3000);
-  }
-  result.out = process.readAllStandardOutput();
-  result.err = process.readAllStandardError();
-  if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();
-  return result;
+  return FinishedResult(process, 30000);
 }

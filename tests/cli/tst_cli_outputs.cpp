@@ -190,6 +190,22 @@ private slots:
     QCOMPARE(cli.exitCode(), 3);
     QVERIFY(cli.readAllStandardError().contains("standard output cannot be written: No space left on device"));
   }
+
+  // Decoded, the name would lose its stray byte and name another file.
+  void refusesAFileNameThatIsNotUtf8() {
+    CliRig rig(Code1, {}, ChipPattern(Code1.Size));
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    QProcess cli;
+    cli.setWorkingDirectory(rig.Folder());
+    cli.start("bash", {"-c", "\"$0\" read \"$(printf 'out\\377.bin')\" --port \"$1\"", QUORVEN_CLI_PATH,
+                       rig.sim.DevicePath()});
+    QVERIFY(cli.waitForFinished(20000));
+    const QByteArray err = cli.readAllStandardError();
+    QCOMPARE(cli.exitCode(), 3);
+    QVERIFY2(err.contains("argument 2 (out\xEF\xBF\xBD.bin) is not valid UTF-8"), err.constData());
+    QCOMPARE(rig.sim.LogLines(), QStringList());
+    QCOMPARE(QDir(rig.Folder()).entryList({"out*"}), QStringList());
+  }
 };
 
 QTEST_GUILESS_MAIN(CliOutputsTest)

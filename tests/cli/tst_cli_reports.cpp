@@ -12,15 +12,6 @@ const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
 
 QString Err(const CliRig::Result& result) { return QString::fromLocal8Bit(result.err); }
 
-bool WaitFor(const std::function<bool()>& done, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!deadline.hasExpired()) {
-    if (done()) return true;
-    QThread::msleep(10);
-  }
-  return done();
-}
-
 }  // namespace
 
 // What quorven-cli tells a script: every failure on stderr whatever --quiet

@@ -10,13 +10,7 @@ const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
 
 // Reads the program's stderr until it asks for the next chip for the nth time.
 bool WaitForPrompt(QProcess& cli, QByteArray& err, int nth) {
-  QDeadlineTimer deadline(30000);
-  while (err.count("Insert the next chip and press Enter (q to quit)") < nth) {
-    if (deadline.hasExpired() || cli.state() != QProcess::Running) return false;
-    cli.waitForReadyRead(100);
-    err += cli.readAllStandardError();
-  }
-  return true;
+  return WaitForStderr(cli, err, "Insert the next chip and press Enter (q to quit)", nth);
 }
 
 QByteArray SerialBytes(const SimUnit& unit, int address, int width) { return unit.ChipImage().mid(address, width); }

@@ -9,15 +9,6 @@ namespace {
 
 const DeviceInfo Chip64K{"27C512", "", "", 1, 65536, 0, 0, 0};
 
-bool WaitFor(const std::function<bool()>& done, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QThread::msleep(20);
-  }
-  return true;
-}
-
 }  // namespace
 
 // Ctrl+C is part of the interface: the exchange in progress ends, the

@@ -11,15 +11,6 @@ namespace {
 
 const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
 
-bool WaitFor(const std::function<bool()>& done, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QThread::msleep(20);
-  }
-  return true;
-}
-
 // The line of the station's closing table for unit, columns squeezed to single spaces.
 QString TableLine(const CliRig::Result& result, const QString& unit) {
   const QStringList lines = result.OutLines();

@@ -7,6 +7,7 @@
 #include "app/modFunc.h"
 #include "tests/support/MainWindowTest.h"
 #include "ui/frmBuffer.h"
+#include "ui/frmBufferFill.h"
 
 // Where the highlighted character sits: data line 0 to 15 (-1 for the
 // header) and column within the line as the user sees it.
@@ -53,6 +54,22 @@ protected:
     frmBuffer* editor = w->BufferEditor();
     if (editor) editor->vsc->setValue(topLine);
     return editor;
+  }
+
+  // Buffer > Fill, its dialog answered with these texts and OK.
+  void Fill(const QString& value, const QString& start, const QString& length) {
+    answerer->WhenModal([=](QWidget* modal) {
+      auto* dialog = qobject_cast<frmBufferFill*>(modal);
+      if (!dialog) {
+        modal->close();
+        return;
+      }
+      dialog->txtFillWith->setText(value);
+      dialog->txtStart->setText(start);
+      dialog->txtLength->setText(length);
+      QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
+    });
+    w->BufferFill_Click();
   }
 
   void CompareSelection(const frmBuffer* editor, int line, int column) {

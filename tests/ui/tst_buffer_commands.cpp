@@ -77,21 +77,6 @@ class BufferCommandsTest : public EditorWindowTest {
     Key(editor, Qt::Key_G, Qt::ControlModifier);
   }
 
-  void Fill(const QString& value, const QString& start, const QString& length) {
-    answerer->WhenModal([=](QWidget* modal) {
-      auto* dialog = qobject_cast<frmBufferFill*>(modal);
-      if (!dialog) {
-        modal->close();
-        return;
-      }
-      dialog->txtFillWith->setText(value);
-      dialog->txtStart->setText(start);
-      dialog->txtLength->setText(length);
-      QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
-    });
-    w->BufferFill_Click();
-  }
-
   // A binary file of these bytes loaded at bufferAddress.
   void Load(const QByteArray& bytes, int64_t bufferAddress) {
     const QString path = scratch.filePath("load.bin");

@@ -120,21 +120,6 @@ class DailyUseTest : public EditorWindowTest {
     return path;
   }
 
-  void Fill(const QString& value, const QString& start, const QString& length) {
-    answerer->WhenModal([=](QWidget* modal) {
-      auto* dialog = qobject_cast<frmBufferFill*>(modal);
-      if (!dialog) {
-        modal->close();
-        return;
-      }
-      dialog->txtFillWith->setText(value);
-      dialog->txtStart->setText(start);
-      dialog->txtLength->setText(length);
-      QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
-    });
-    w->BufferFill_Click();
-  }
-
   // A key where the keyboard is, with the main window active.
   void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* focus = QApplication::focusWidget();
