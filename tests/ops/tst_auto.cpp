@@ -149,7 +149,7 @@ private slots:
     SetSequence({2, 2, 2, 2});
     FunctionRig rig({"chip", "", "", 1, 4096, 0, 0, 0}, {"--baud", "115200"});
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    rig.Run(6);
+    rig.Run(Operation::Auto);
     QCOMPARE(rig.window->Lines().mid(0, 4), QStringList(4, "Blank Checking ...   OK!"));
     const QList<int>& progress = rig.window->ProgressShown;
     const QStringList& times = rig.window->TimesShown;

@@ -75,7 +75,7 @@ private slots:
     rig.window->raise();
     rig.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(rig.window.get()));
-    rig.Run(0);
+    rig.Run(Operation::Read);
     frmBuffer* editor = rig.main->BufferEditor();
     QVERIFY(editor);
     // The window system hands the activation back once the function window has gone.

@@ -49,7 +49,7 @@ ProgramRun RunProgram(const SkipCase& c, bool skip) {
     return run;
   }
   rig.window->chkSkipBlank->setChecked(skip);
-  rig.Run(3);
+  rig.Run(Operation::Program);
   run.frames = rig.Frames();
   run.lines = rig.window->Lines();
   run.progress = rig.window->ProgressShown;
@@ -113,10 +113,10 @@ private slots:
     FunctionRig rig({"chip", "", "", c.algorithm, c.size, 0, 0, 0}, {}, chip);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     rig.window->chkSkipBlank->setChecked(true);
-    rig.Run(3);
+    rig.Run(Operation::Program);
     QCOMPARE(rig.window->Lines().first(), QString("Programming ...   OK!"));
     QCOMPARE(rig.window->Ops().BlocksSkipped(), 1);
-    rig.Run(4);
+    rig.Run(Operation::Verify);
     QCOMPARE(rig.window->Lines().first(), QString("Verify Error at 0234"));
     QVERIFY(rig.window->Ops().OpFailed);
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);

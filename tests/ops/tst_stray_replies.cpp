@@ -9,7 +9,8 @@ using namespace modFunc;
 
 namespace {
 
-enum Index { Read = 0, Erase = 1, Blank = 2, Program = 3, Verify = 4, Lock = 5 };
+constexpr Operation Read = Operation::Read, Erase = Operation::Erase, Blank = Operation::Blank,
+                    Program = Operation::Program, Verify = Operation::Verify, Lock = Operation::Lock;
 
 const DeviceInfo Code1{"27C08", "", "", 1, 1024, 0, 0, 0};
 const DeviceInfo Code31{"AT29C010", "", "", 31, 1024, 0, 0, 0};
@@ -18,7 +19,7 @@ const ModalAnswerer::Message CommunicationError{"Device Error", "Communication E
 constexpr int VerifyDifference = 0x3A7;
 
 struct StrayCase {
-  int operation = Read;
+  Operation operation = Read;
   DeviceInfo device = Code1;
   QStringList simOptions;
   QString faultLine;
@@ -33,13 +34,13 @@ QByteArray BufferBytes(int from, int count) {
 
 // Read and Verify find the pattern on the chip, Blank an erased chip, and
 // Program, Erase and Lock start from an erased one too.
-QByteArray ChipFor(int operation) {
+QByteArray ChipFor(Operation operation) {
   return operation == Read || operation == Verify ? ChipPattern(Code1.Size) : QByteArray();
 }
 
 // Verify compares against the pattern with one byte changed, Program writes
 // the pattern; elsewhere the buffer shows whether anything reached it.
-void FillBufferFor(int operation) {
+void FillBufferFor(Operation operation) {
   Buffer.fill(0x5A);
   if (operation != Verify && operation != Program) return;
   const QByteArray pattern = ChipPattern(Code1.Size);
@@ -66,7 +67,7 @@ private slots:
     QTest::addColumn<StrayCase>("c");
     const struct {
       const char* name;
-      Index operation;
+      Operation operation;
       const char* faultLine;
       const char* cleanLine;
     } scans[] = {{"Read", Read, "Reading ...   Device Fault!", "Reading ...   OK!"},
@@ -85,7 +86,9 @@ private slots:
       // lands at the head of the first block reply.
       row("'S' 2.3 s late, a byte at a time", {"--late", "S1:2300", "--baud", "57600"});
       row("second 'R' answered twice", {"--delay-ms", "10", "--twice", "R2"});
-      row("a stray byte 200 ms after 'S'", {"--stray", "S1:200"});
+      // At line pace the scan lasts long enough that a stray byte the unit
+      // sends late still lands inside it, however busy the machine.
+      row("a stray byte 200 ms after 'S'", {"--stray", "S1:200", "--baud", "57600"});
       row("noise after 'S'", {"--noise", "S1:50:5"}, false);
     }
     StrayCase c;
@@ -110,7 +113,7 @@ private slots:
     QTest::newRow("Program, the second 'D' answered twice") << c;
     c.simOptions = {"--stray", "T1:100"};
     QTest::newRow("Program, a stray byte after 'T'") << c;
-    c.simOptions = {"--stray", "W3:50"};
+    c.simOptions = {"--stray", "W2:50", "--baud", "57600"};
     QTest::newRow("Program, a stray byte between two blocks") << c;
 
     c = {};
@@ -184,12 +187,12 @@ private slots:
   // further than the step it happened in.
   void strayBytesEndAnAutoSequence() {
     AutoCount = 2;
-    AutoSteps[1] = Verify;
-    AutoSteps[2] = Program;
+    AutoSteps[1] = int16_t(*OperationInfoOf(Verify).autoCode);
+    AutoSteps[2] = int16_t(*OperationInfoOf(Program).autoCode);
     FillBufferFor(Verify);
-    FunctionRig rig(Code1, {"--stray", "S1:200"}, ChipFor(Verify));
+    FunctionRig rig(Code1, {"--stray", "S1:200", "--baud", "57600"}, ChipFor(Verify));
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    rig.Run(6);
+    rig.Run(Operation::Auto);
 
     QCOMPARE(rig.answerer.TakeMessages(), QList<ModalAnswerer::Message>{CommunicationError});
     QCOMPARE(rig.window->Lines(), (QStringList{"Verifying ...   Device Fault!", "", "", "", "", ""}));
