@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "ops/OperationTable.h"
 #include "tests/screenshots/ShotRun.h"
 #include "ui/frmFunction.h"
 #include "ui/mdiMain.h"
@@ -18,7 +19,7 @@ QUORVEN_SHOT("function-running") {
       modal->close();
       return;
     }
-    window->listFunction->setCurrentRow(4);
+    window->listFunction->setCurrentRow(RowOf(Operation::Verify));
     bool taken = false;
     QTimer probe;
     probe.setInterval(5);
