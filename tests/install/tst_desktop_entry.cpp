@@ -27,7 +27,7 @@ QByteArray Content(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// "Group/Key" -> value, as the desktop entry specification reads the file.
+// "Group/Key" -> value, as desktop environments read the file.
 QMap<QString, QString> EntryKeys() {
   QMap<QString, QString> keys;
   QString group;

@@ -8,6 +8,7 @@
 #include "tests/support/MainWindowTest.h"
 #include "ui/frmBuffer.h"
 #include "ui/frmBufferFill.h"
+#include "ui/frmGoTo.h"
 
 // Where the highlighted character sits: data line 0 to 15 (-1 for the
 // header) and column within the line as the user sees it.
@@ -70,6 +71,19 @@ protected:
       QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
     });
     w->BufferFill_Click();
+  }
+
+  // The next Go To dialog is answered with this address and OK.
+  void AnswerGoTo(const QString& address) {
+    answerer->WhenModal([address](QWidget* modal) {
+      auto* dialog = qobject_cast<frmGoTo*>(modal);
+      if (!dialog) {
+        modal->close();
+        return;
+      }
+      dialog->txtAddress->setText(address);
+      QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
+    });
   }
 
   void CompareSelection(const frmBuffer* editor, int line, int column) {

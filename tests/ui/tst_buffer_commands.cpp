@@ -487,15 +487,7 @@ class BufferCommandsTest : public EditorWindowTest {
 
     QVERIFY(openMenu());
     QVERIFY(editor->EditRedo->isEnabled());
-    answerer->WhenModal([](QWidget* modal) {
-      auto* dialog = qobject_cast<frmGoTo*>(modal);
-      if (!dialog) {
-        modal->close();
-        return;
-      }
-      dialog->txtAddress->setText("123");
-      QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
-    });
+    AnswerGoTo("123");
     QTest::mouseClick(editor->mnuBuffer, Qt::LeftButton, {},
                       editor->mnuBuffer->actionGeometry(editor->EditGoTo).center());
     QCOMPARE(answerer->PendingHandlers(), 0);

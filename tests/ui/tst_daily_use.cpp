@@ -263,15 +263,7 @@ class DailyUseTest : public EditorWindowTest {
     }
     if (command == "Fill") Fill("33", "0", "1");
     if (command == "Go To") {
-      answerer->WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<frmGoTo*>(modal);
-        if (!dialog) {
-          modal->close();
-          return;
-        }
-        dialog->txtAddress->setText("123");
-        QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
-      });
+      AnswerGoTo("123");
       BufferMenuItem("&Go To...")->trigger();
     }
     frmBuffer* editor = w->BufferEditor();
