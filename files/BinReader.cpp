@@ -22,7 +22,7 @@ std::optional<Problem> ReadBinFile(const QByteArray& file, int64_t fileOffset, i
 }
 
 std::optional<Problem> ReadBinFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
-                                     int64_t& lastFileAddress) {
+                                   int64_t& lastFileAddress) {
   lastFileAddress = int64_t(file.size()) - 1;
   return ReadBinFile(file, fileOffset, bufferOffset);
 }

@@ -14,6 +14,6 @@ std::optional<Problem> ReadBinFile(const QByteArray& file, int64_t fileOffset, i
 // The same; lastFileAddress receives the file address of its last byte (-1
 // for an empty file), as the record readers give theirs.
 std::optional<Problem> ReadBinFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
-                                     int64_t& lastFileAddress);
+                                   int64_t& lastFileAddress);
 
 }  // namespace modFunc

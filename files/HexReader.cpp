@@ -55,7 +55,7 @@ std::optional<Problem> ReadHexFile(const QByteArray& file, int64_t fileOffset, i
 }
 
 std::optional<Problem> ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
-                                     int64_t& lastFileAddress) {
+                                   int64_t& lastFileAddress) {
   StagedBuffer staged(fileOffset, bufferOffset);
   int64_t upperAddress = 0;
   bool segmented = false;

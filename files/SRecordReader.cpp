@@ -60,7 +60,7 @@ std::optional<Problem> ReadSRecordFile(const QByteArray& file, int64_t fileOffse
 }
 
 std::optional<Problem> ReadSRecordFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
-                                         int64_t& lastFileAddress) {
+                                       int64_t& lastFileAddress) {
   StagedBuffer staged(fileOffset, bufferOffset);
   int64_t dataRecords = 0;
   bool ended = false;

@@ -22,7 +22,7 @@ std::optional<Problem> ReadSRecordFile(const QByteArray& file, int64_t fileOffse
 // The same; when the file loads, lastFileAddress receives the highest file
 // address of any data byte, loaded or skipped (-1 for a file without one).
 std::optional<Problem> ReadSRecordFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
-                                         int64_t& lastFileAddress);
+                                       int64_t& lastFileAddress);
 
 // The fields of one S-record; RecordType is the digit after the "S".
 struct SRecord {
