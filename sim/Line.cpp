@@ -15,7 +15,7 @@ Line::~Line() {
   HangUp();
 }
 
-bool Line::Open(std::string& error) {
+bool Line::Open(const std::vector<uint8_t>& waiting, std::string& error) {
   HangUp();
   int m = -1, s = -1;
   if (::openpty(&m, &s, nullptr, nullptr, nullptr) != 0) {
@@ -41,6 +41,12 @@ bool Line::Open(std::string& error) {
     return false;
   }
   devicePath = name;
+  bool failed = false;
+  if (Write(waiting.data(), waiting.size(), failed) != waiting.size()) {
+    error = std::string("cannot put the waiting bytes into the pty: ") + std::strerror(errno);
+    HangUp();
+    return false;
+  }
   if (linkPath.empty()) return true;
   const std::string temporary = linkPath + ".new";
   ::unlink(temporary.c_str());

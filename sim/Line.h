@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -16,7 +17,9 @@ public:
   Line& operator=(const Line&) = delete;
   ~Line();
 
-  bool Open(std::string& error);
+  // Waiting: bytes put into the port before its name is published, so the
+  // program finds them there however soon it opens the port.
+  bool Open(const std::vector<uint8_t>& waiting, std::string& error);
   void HangUp();
   bool IsOpen() const { return master >= 0; }
   int Descriptor() const { return master; }

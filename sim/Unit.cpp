@@ -56,12 +56,10 @@ int Unit::Run(const volatile std::sig_atomic_t& stop, const sigset_t& waitMask) 
 }
 
 bool Unit::Plug(std::string& error) {
-  if (!line.Open(error)) return false;
+  const std::vector<uint8_t> stale(static_cast<size_t>(options.stale), '?');
+  if (!line.Open(stale, error)) return false;
   std::printf("%s\n", line.DevicePath().c_str());
   std::fflush(stdout);
-  const std::vector<uint8_t> junk(static_cast<size_t>(options.stale), '?');
-  bool failed = false;
-  line.Write(junk.data(), junk.size(), failed);
   return true;
 }
 
