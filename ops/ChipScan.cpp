@@ -55,8 +55,11 @@ bool DeviceOperations::ReadBlock(int block) {
   ReadReply();
   // Anything but the exact reply means the stream is out of step: the data
   // bytes cannot be placed, and storing or comparing them would be a guess.
+  // Bytes too many in the reply's own read are the stray bytes that, a
+  // moment later, would have come in a read of their own, and end an Auto
+  // sequence the same way.
   if (RxBytes.size() != BlockReplyLength) {
-    CommunicationFailure();
+    LinkFailure();
     return false;
   }
   return true;

@@ -18,10 +18,13 @@ logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
 # Many more tests at a time than there are processors, as they mostly wait
-# out the program's real timings.
+# out the program's real timings. The normal build's tests run last, when
+# nothing is compiled beside them and each takes little processor time, so
+# they can run more at a time.
 parallel=$(( jobs * 2 ))
 [ "$parallel" -lt 16 ] && parallel=16
 [ "$parallel" -gt 24 ] && parallel=24
+parallel_last=32
 
 configure() {
   local dir=$1; shift
@@ -37,7 +40,7 @@ build() {
     { grep -v -E '^\[[0-9/ %]+\]' "$logs/build-$2"; return 1; }
 }
 tests() {
-  ctest --test-dir "$1" -LE fuzz -j"$parallel" --output-on-failure >"$logs/tests-$1" 2>&1
+  ctest --test-dir "$1" -LE fuzz -j"$2" --output-on-failure >"$logs/tests-$1" 2>&1
 }
 # Each step's status goes to its own file, read once all have ended.
 run() {
@@ -63,13 +66,13 @@ wait $asan_configured || exit 1
 echo "== building with the sanitizers"
 build 0 build-asan || exit 1
 
-run asan tests build-asan &
+run asan tests build-asan "$parallel" &
 asan_tests=$!
 echo "== building the normal build beside the sanitizer build's tests"
 build 19 build || exit 1
 wait $asan_tests
 
-run normal tests build &
+run normal tests build "$parallel_last" &
 run layers nice -n 19 ./scripts/check-layers.sh &
 run fuzz nice -n 19 ./scripts/fuzz.sh build-asan &
 wait

@@ -142,7 +142,8 @@ private slots:
 
   // A block reply longer than 260 bytes means the stream is out of step:
   // which bytes are the block's cannot be told, so nothing is stored or
-  // compared and the run reports the communication failure.
+  // compared, and the run reports the communication failure, which ends an
+  // Auto sequence as stray bytes in a read of their own do.
   void longBlockReplyIsOutOfStep_data() {
     QTest::addColumn<int>("operation");
     QTest::addColumn<QString>("line");
@@ -165,7 +166,7 @@ private slots:
     QCOMPARE(rig.answerer.TakeMessages(), QList<ModalAnswerer::Message>{CommunicationError});
     QCOMPARE(rig.window->Lines()[0], line);
     QCOMPARE(rig.window->Ops().Outcome().result, OperationOutcome::CommunicationFailure);
-    QVERIFY(!rig.window->Ops().OpFailed);
+    QVERIFY(rig.window->Ops().OpFailed);
     QVERIFY(std::all_of(Buffer.begin(), Buffer.end(), [](uint8_t b) { return b == 0x5A; }));
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }
