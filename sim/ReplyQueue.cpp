@@ -34,6 +34,14 @@ bool ReplyQueue::Pump(Line& line, TimePoint now) {
       wake = *readyAt;
       return true;
     }
+    // Bytes written a moment ago may reach the port only after the first
+    // look found it empty: a segment that waits for them to be taken looks
+    // once more before it leaves.
+    if (segment.afterTaken && sent == 0 && !notReading && line.Untaken() > 0) {
+      readyAt.reset();
+      wake = now + TakenPoll;
+      return true;
+    }
     size_t allowed = segment.bytes.size() - sent;
     if (pacer.On()) {
       if (!pacer.Running()) pacer.Begin(*readyAt);

@@ -1,3 +1,4 @@
+#include "link/PortDriver.h"
 #include "tests/support/SimUnit.h"
 
 #include <QDeadlineTimer>
@@ -7,6 +8,7 @@
 #include <QProcess>
 #include <QSerialPort>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest/QTest>
 
 namespace {
@@ -196,9 +198,15 @@ void tst_sim::erase() {
   Port port(sim.DevicePath());
   QVERIFY(port.Open());
   port.Send(frame);
-  // Like the program: take each byte as soon as it is there, within the
-  // one-second wait it gives every one of them.
-  for (int i = 0; i < pieces; ++i) QCOMPARE(port.Read(1, 1000), QByteArray("K"));
+  // Left in the port, the first answer holds the others back.
+  QThread::msleep(300);
+  QCOMPARE(modFunc::BytesQueuedInSystem(port.Serial()), 1);
+  // Like the program: take what is there as soon as it is there, within the
+  // one-second wait it gives every byte. A test the machine slows down may
+  // find the next byte there already when it takes one.
+  QByteArray answers;
+  for (int i = 0; i < pieces && answers.size() < pieces; ++i) answers += port.Read(1, 1000);
+  QCOMPARE(answers, QByteArray(pieces, 'K'));
   QCOMPARE(port.Read(1, 200), QByteArray());
 }
 
@@ -410,9 +418,12 @@ void tst_sim::noiseNeverEnds() {
   Port port(sim.DevicePath());
   QVERIFY(port.Open());
   port.Send(Hex("0000000456050032"));
-  QCOMPARE(port.Read(1, 1000), QByteArray("K"));
+  // The noise begins 20 ms after the answer, so a test the machine slows
+  // down may find some of it beside the answer.
+  const QByteArray answer = port.Read(1, 1000);
+  QCOMPARE(answer.left(1), QByteArray("K"));
   // A byte every 2 ms: some 100 in 200 ms, and still coming after.
-  const QByteArray noise = port.Read(1000, 200);
+  const QByteArray noise = answer.mid(1) + port.Read(1000, 200);
   QVERIFY2(noise.size() > 30, qPrintable(QString::number(noise.size())));
   QVERIFY(!port.Read(1, 200).isEmpty());
 }
