@@ -70,7 +70,12 @@ void DeviceOperations::ProgramDevice() {
       return;
     }
     const char status = RxBytes[0];
-    if (status == 'N') continue;
+    if (status == 'N') {
+      // "N" is the whole reply: what came behind it in the same read is
+      // as stray as bytes in a read of their own.
+      if (RxBytes.size() > 1) throw OutOfStep{};
+      continue;
+    }
     if (status == 'E') {
       const QString address = ProgramErrorAddress();
       ConfirmQuiet();

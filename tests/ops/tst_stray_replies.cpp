@@ -115,6 +115,9 @@ private slots:
     QTest::newRow("Program, a stray byte after 'T'") << c;
     c.simOptions = {"--stray", "W2:50", "--baud", "57600"};
     QTest::newRow("Program, a stray byte between two blocks") << c;
+    // It comes in the same read as the 'N'.
+    c.simOptions = {"--stray", "W2:0"};
+    QTest::newRow("Program, a stray byte right behind a 'W' reply") << c;
 
     c = {};
     c.operation = Erase;
