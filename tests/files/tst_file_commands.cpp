@@ -496,7 +496,10 @@ private slots:
     window->OpenHexFile(path);
     QCOMPARE(window->PanelText(4), "File: " + path);
     auto* panel = window->statusBar()->findChildren<QLabel*>().value(3);
-    QVERIFY(panel && panel->text() == "File: " + path);
+    QVERIFY(panel);
+    // The panel shows what fits of the text once the status bar is laid out,
+    // which a busy machine may do only after the load has returned.
+    QTRY_COMPARE(panel->text(), "File: " + path);
     QCOMPARE(panel->textFormat(), Qt::PlainText);
     window->OpenHexFile(Scratch("<i>gone.hex"));
     const auto messages = answerer->TakeMessages();
