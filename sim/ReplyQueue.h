@@ -16,10 +16,12 @@ namespace sim {
 class ReplyQueue {
 public:
   // How often to look whether the program has taken its bytes, how long to
-  // give it after it has (it may still be inside the read that took them), and
-  // how long to wait for a program that does not read at all.
+  // give it after it has (it may still be inside the read that took them;
+  // and on a busy machine the bytes just written may take as long to show in
+  // the port at all), and how long to wait for a program that does not read
+  // at all.
   static constexpr Millis TakenPoll{2};
-  static constexpr Millis TakenSettle{10};
+  static constexpr Millis TakenSettle{30};
   static constexpr Millis TakenPatience{1000};
 
   // burst: paced bytes leave that many at a time.
