@@ -104,6 +104,8 @@ private:
   ExitCode Doctor();
   ExitCode RunChips();
   ExitCode RunSelfTest();
+  // The steps of selftest; endedAt names the last one begun.
+  ExitCode RunSelfTestSteps(QString& endedAt);
   ExitCode RunChip(int index, ChipReport& chip);
   // The image written at the end of a run: FILE of read, OUT of convert.
   std::optional<ExitCode> WriteImage(const QString& file, FileFormat format, int32_t size);
@@ -444,6 +446,13 @@ ExitCode CommandRun::Doctor() {
 }
 
 ExitCode CommandRun::RunSelfTest() {
+  QString endedAt = "finding the programmer";
+  const ExitCode code = RunSelfTestSteps(endedAt);
+  console.Result(SelfTest::VerdictLine(code, endedAt));
+  return code;
+}
+
+ExitCode CommandRun::RunSelfTestSteps(QString& endedAt) {
   LinkAttachment link([this] { console.Error("The line to the programmer was lost."); });
   stop.SetHandler([this] {
     if (operationRunning) ops.RequestStop();
@@ -460,6 +469,7 @@ ExitCode CommandRun::RunSelfTest() {
     const int index = RowOf(step);
     if (index < 0) continue;
     const OperationInfo& info = Operations()[size_t(index)];
+    endedAt = info.caption;
     // Without an Erase the chip holds what it held, which says nothing of the unit.
     if (step == Operation::Blank && !erased) {
       console.Result(info.caption + ": skipped, the device has no Erase");

@@ -11,8 +11,11 @@ struct SerialPortFacts {
   QString device;
   // The user may open it for reading and writing.
   bool accessible = true;
-  // The group that owns the device ("dialout"); empty when unknown.
+  // The user and the group that own the device ("root", "dialout"), and its
+  // permission bits (0660); empty and -1 when unknown.
+  QString owner;
   QString group;
+  int mode = -1;
   // Another live process holds the port's lock file; 0: nobody.
   qint64 lockPid = 0;
   // A USB modem-class port (ttyACM), which ModemManager probes when it appears.
@@ -45,6 +48,8 @@ struct DoctorFinding {
   QString fix;
 };
 
+// The group a serial port should belong to, read and write for its members.
+constexpr const char* SerialGroup = "dialout";
 // Where the package puts its example rules, for the fixes.
 constexpr const char* ExampleUdevRules = "/usr/share/doc/quorven/examples/60-quorven.rules";
 // The latency asked for: a reply of one byte then waits no longer than this.

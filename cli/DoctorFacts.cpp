@@ -27,9 +27,9 @@ QString GroupName(gid_t gid) {
   return g ? QString::fromLocal8Bit(g->gr_name) : QString();
 }
 
-QString UserName() {
-  const passwd* p = ::getpwuid(::getuid());
-  return p ? QString::fromLocal8Bit(p->pw_name) : QString::number(::getuid());
+QString UserName(uid_t uid) {
+  const passwd* p = ::getpwuid(uid);
+  return p ? QString::fromLocal8Bit(p->pw_name) : QString::number(uid);
 }
 
 QStringList UserGroups() {
@@ -81,7 +81,11 @@ SerialPortFacts PortFacts(const QString& device, const DoctorPlaces& places) {
   const QByteArray path = QFile::encodeName(device);
   port.accessible = MayReadAndWrite(device);
   struct stat node {};
-  if (::stat(path.constData(), &node) == 0) port.group = GroupName(node.st_gid);
+  if (::stat(path.constData(), &node) == 0) {
+    port.owner = UserName(node.st_uid);
+    port.group = GroupName(node.st_gid);
+    port.mode = int(node.st_mode & 07777);
+  }
   const QString name = QFileInfo(device).fileName();
   port.lockPid = LockHolder(name, places);
   port.modemClass = name.startsWith("ttyACM");
@@ -96,7 +100,7 @@ SerialPortFacts PortFacts(const QString& device, const DoctorPlaces& places) {
 }
 
 void GatherSystemFacts(DoctorFacts& facts, const QStringList& devices, const DoctorPlaces& places) {
-  facts.user = UserName();
+  facts.user = UserName(::getuid());
   facts.userGroups = UserGroups();
   for (const QString& device : devices) facts.ports << PortFacts(device, places);
   facts.modemManagerRunning = ProcessRunning(places, "ModemManager");

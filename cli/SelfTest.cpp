@@ -32,6 +32,11 @@ QString StepLine(const QString& step, const QString& verdict, double seconds, do
       .arg(ratio);
 }
 
+QString VerdictLine(ExitCode code, const QString& endedAt) {
+  if (code == ExitSucceeded) return "Self-test passed.";
+  return QString(code == ExitStopped ? "Self-test stopped: %1" : "Self-test failed: %1").arg(endedAt);
+}
+
 int FirstDifference(const QByteArray& image, const QByteArray& bytes) {
   const auto at = std::mismatch(image.begin(), image.end(), bytes.begin(), bytes.end());
   return at.first == image.end() && at.second == bytes.end() ? -1 : int(at.first - image.begin());

@@ -3,6 +3,7 @@
 #include <QString>
 #include <vector>
 
+#include "cli/ExitCodes.h"
 #include "ops/OperationTable.h"
 
 // quorven-cli selftest: how the owner of a unit proves a build on it, with a
@@ -21,6 +22,10 @@ QByteArray RandomImage(int size);
 
 // One step's line, e.g. "Verify: passed in 13.012 s; the line allows 12.906 s (1.01)".
 QString StepLine(const QString& step, const QString& verdict, double seconds, double limitSeconds);
+
+// The run's last line: "Self-test passed.", else the step it ended at,
+// "Self-test failed: Verify" or "Self-test stopped: Program".
+QString VerdictLine(ExitCode code, const QString& endedAt);
 
 // The first address where bytes differs from image, or -1.
 int FirstDifference(const QByteArray& image, const QByteArray& bytes);

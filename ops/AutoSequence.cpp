@@ -53,27 +53,5 @@ void DeviceOperations::RunStep(Operation operation) {
 }
 
 void DeviceOperations::RunOperation(Operation operation) {
-  switch (operation) {
-    case Operation::Read:
-      ReadDevice();
-      break;
-    case Operation::Erase:
-      EraseDevice();
-      break;
-    case Operation::Blank:
-      BlankCheck();
-      break;
-    case Operation::Program:
-      ProgramDevice();
-      break;
-    case Operation::Verify:
-      VerifyDevice();
-      break;
-    case Operation::Lock:
-      LockRuns();
-      break;
-    case Operation::Auto:
-      // Not a step.
-      break;
-  }
+  if (const auto run = OperationInfoOf(operation).run) (this->*run)();
 }

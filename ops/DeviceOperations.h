@@ -69,6 +69,9 @@ public:
   const LineUse& LineUsed() const { return lineUse; }
 
 private:
+  // The table names the member each operation runs.
+  friend const std::vector<OperationInfo>& Operations();
+
   // Thrown before an exchange once a stop has been asked for; Run catches it.
   struct StopRequested {};
   // Thrown where the link is found out of step: some reply was not what it

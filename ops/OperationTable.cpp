@@ -2,16 +2,20 @@
 
 #include <algorithm>
 
+#include "ops/DeviceOperations.h"
+
 const std::vector<OperationInfo>& Operations() {
   using F = FileUse;
+  using D = DeviceOperations;
   static const std::vector<OperationInfo> operations{
-      {Operation::Read, "Read", "read", 0, F::SavesChip, false, false},
-      {Operation::Erase, "Erase", "erase", 1, F::None, false, true},
-      {Operation::Blank, "Blank", "blank", 2, F::None, false, true},
-      {Operation::Program, "Program", "program", 3, F::LoadsBuffer, true, true},
-      {Operation::Verify, "Verify", "verify", 4, F::LoadsBuffer, false, true},
-      {Operation::Lock, "Lock", "lock", 5, F::None, false, true},
-      {Operation::Auto, "Auto", "auto", std::nullopt, F::LoadsBuffer, true, true},
+      {Operation::Read, "Read", "read", 0, F::SavesChip, false, false, &D::ReadDevice},
+      {Operation::Erase, "Erase", "erase", 1, F::None, false, true, &D::EraseDevice},
+      {Operation::Blank, "Blank", "blank", 2, F::None, false, true, &D::BlankCheck},
+      {Operation::Program, "Program", "program", 3, F::LoadsBuffer, true, true, &D::ProgramDevice},
+      {Operation::Verify, "Verify", "verify", 4, F::LoadsBuffer, false, true, &D::VerifyDevice},
+      // Lock runs as many times as the chip's algorithm asks.
+      {Operation::Lock, "Lock", "lock", 5, F::None, false, true, &D::LockRuns},
+      {Operation::Auto, "Auto", "auto", std::nullopt, F::LoadsBuffer, true, true, nullptr},
   };
   return operations;
 }
@@ -33,8 +37,8 @@ std::optional<Operation> OperationAtRow(int row) {
   return Operations()[size_t(row)].operation;
 }
 
-std::optional<Operation> OperationOfAutoCode(int code) {
-  for (const OperationInfo& info : Operations())
+std::optional<Operation> OperationOfAutoCode(int code, const std::vector<OperationInfo>& rows) {
+  for (const OperationInfo& info : rows)
     if (info.autoCode == code) return info.operation;
   return std::nullopt;
 }

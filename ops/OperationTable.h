@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+class DeviceOperations;
+
 // The device operations in the function window's order.
 enum class Operation { Read, Erase, Blank, Program, Verify, Lock, Auto };
 
@@ -30,6 +32,9 @@ struct OperationInfo {
   bool serialApplies;
   // Whether the command line may run it chip after chip.
   bool repeatApplies;
+  // What a run of it does, without its session's closing, alone or as an
+  // Auto step; nothing for Auto, which runs its steps and is never one.
+  void (DeviceOperations::*run)();
 };
 
 // Every operation, in the list's order: row i is listFunction row i.
@@ -39,7 +44,8 @@ const OperationInfo& OperationInfoOf(Operation operation);
 std::optional<Operation> OperationAtRow(int row);
 // The list row of an operation.
 int RowOf(Operation operation);
-// The operation an Auto step code stands for; nothing for a code no operation has.
-std::optional<Operation> OperationOfAutoCode(int code);
+// The operation an Auto step code stands for; nothing for a code no operation
+// has. The rows to search are Operations() unless given.
+std::optional<Operation> OperationOfAutoCode(int code, const std::vector<OperationInfo>& rows = Operations());
 // The operations that may be Auto steps, in the list's order.
 std::vector<OperationInfo> AutoStepOperations();

@@ -4,7 +4,6 @@
 #include <numeric>
 
 #include "app/modFunc.h"
-#include "ops/OperationTable.h"
 
 void RunClock::Start(int64_t now) {
   state = State::Running;
@@ -84,18 +83,17 @@ QString RunClock::ClockText(int64_t ms) {
   return QString("%1:").arg(minutes) + tail;
 }
 
-std::vector<int64_t> AutoSequenceWork(int32_t size) {
+std::vector<int64_t> AutoSequenceWork(int32_t size, const std::vector<OperationInfo>& rows) {
   // A session's end pauses 500 ms, about as long as a dozen blocks take.
   constexpr int64_t SessionWork = 12;
   const int64_t blocks = std::max<int64_t>(1, (int64_t(std::max(size, 0)) + 255) / 256);
-  const std::vector<OperationInfo> steps = AutoStepOperations();
   std::vector<int64_t> work;
   const int count = std::clamp<int>(modFunc::AutoCount, 0, modFunc::MaxAutoSteps);
   for (int k = 1; k <= count; ++k) {
-    const int code = modFunc::AutoSteps[size_t(k)];
+    const std::optional<Operation> step = OperationOfAutoCode(modFunc::AutoSteps[size_t(k)], rows);
     int64_t part = 0;
-    if (code >= 0 && code < int(steps.size())) {
-      switch (steps[size_t(code)].operation) {
+    if (step) {
+      switch (*step) {
         case Operation::Program:
           part = 2 * blocks;
           break;

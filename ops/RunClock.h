@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ops/OperationTable.h"
+
 // How long a run of the function window has taken and, from the progress
 // values the operations have shown, about how long the operation in
 // progress still needs. The caller reads the clock and passes the time in
@@ -51,5 +53,6 @@ private:
 // The work of each step of the stored Auto sequence on a chip of this size,
 // for RunClock::PlanSteps: what moves bytes grows with the chip (a program
 // block takes two exchanges, a read, blank check or verify block one), and
-// every step has its session's fixed pauses.
-std::vector<int64_t> AutoSequenceWork(int32_t size);
+// every step has its session's fixed pauses. A step is known by its code in
+// the rows (Operations() unless given), wherever its row stands.
+std::vector<int64_t> AutoSequenceWork(int32_t size, const std::vector<OperationInfo>& rows = Operations());

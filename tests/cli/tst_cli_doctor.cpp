@@ -106,6 +106,65 @@ private slots:
     for (int i = 0; i < found.size(); ++i) QVERIFY2(found[i].contains(expected[i]), qPrintable(found[i]));
   }
 
+  // A port the user may not open: join its group only when that group may
+  // read and write it and is not root; else what the port needs instead.
+  void noAccess_data() {
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("userGroups");
+    QTest::addColumn<QString>("finding");
+    const QString node = "/dev/ttyUSB0: tryer may not open it";
+    const QString needs = " | The port needs the group dialout with read and write for it (mode 0660), which the udev "
+                          "rule in /usr/share/doc/quorven/examples/60-quorven.rules gives: install it and plug the "
+                          "unit in again";
+    const QString join = "; then sudo usermod -aG dialout tryer, and log out and in again.";
+    const QStringList alone{"tryer"}, inDialout{"tryer", "dialout"};
+    QTest::newRow("root:root 0600")
+        << "root" << "root" << 0600 << alone
+        << node + " for reading and writing; it belongs to root:root with mode 0600." + needs + join;
+    QTest::newRow("root:root 0660, never the root group")
+        << "root" << "root" << 0660 << alone
+        << node + " for reading and writing; it belongs to root:root with mode 0660." + needs + join;
+    QTest::newRow("dialout without group rights, in dialout")
+        << "root" << "dialout" << 0600 << inDialout
+        << node + " for reading and writing; it belongs to root:dialout with mode 0600." + needs + ".";
+    QTest::newRow("dialout read only")
+        << "root" << "dialout" << 0640 << alone
+        << node + " for reading and writing; it belongs to root:dialout with mode 0640." + needs + join;
+    QTest::newRow("dialout 0660, not in it")
+        << "root" << "dialout" << 0660 << alone
+        << node + "; it belongs to the group dialout, which tryer is not in. | sudo usermod -aG dialout tryer, then "
+                  "log out and in again.";
+    QTest::newRow("another group with rights")
+        << "root" << "uucp" << 0660 << alone
+        << node + "; it belongs to the group uucp, which tryer is not in. | sudo usermod -aG uucp tryer, then log "
+                  "out and in again.";
+    QTest::newRow("dialout 0660, in it")
+        << "root" << "dialout" << 0660 << inDialout
+        << node + " for reading and writing; it belongs to root:dialout with mode 0660. | Give tryer read and write "
+                  "access to the device (see /usr/share/doc/quorven/examples/60-quorven.rules).";
+    QTest::newRow("nothing known of the node")
+        << "" << "" << -1 << alone << node + " for reading and writing." + needs + join;
+  }
+  void noAccess() {
+    QFETCH(QString, owner);
+    QFETCH(QString, group);
+    QFETCH(int, mode);
+    QFETCH(QStringList, userGroups);
+    QFETCH(QString, finding);
+    DoctorFacts facts;
+    facts.user = "tryer";
+    facts.userGroups = userGroups;
+    SerialPortFacts port = Port("/dev/ttyUSB0");
+    port.accessible = false;
+    port.owner = owner;
+    port.group = group;
+    port.mode = mode;
+    facts.ports = {port};
+    QCOMPARE(Problems(PortFindings(facts)), QStringList{finding});
+  }
+
   void factsFromTheSystemTree() {
     QTemporaryDir root;
     DoctorPlaces places;
@@ -120,10 +179,12 @@ private slots:
     QVERIFY(WriteText(places.lockDirs[0] + "/LCK..ttyACM0", "999999\n"));  // nobody of that number runs
     QVERIFY(WriteText(places.ruleDirs[0] + "/60-unit.rules", "ATTRS{idVendor}==\"0403\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"\n"));
     QVERIFY(WriteText(root.filePath("folder/quorven.cfg"), "1\r\n"));
+    QVERIFY(WriteText(root.filePath("ttyS7"), ""));
+    QVERIFY(QFile::setPermissions(root.filePath("ttyS7"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
 
-    const DoctorFacts facts =
-        GatherDoctorFacts(root.filePath("folder"), {root.filePath("ttyUSB0"), root.filePath("ttyACM0")}, places);
-    QCOMPARE(facts.ports.size(), 2);
+    const DoctorFacts facts = GatherDoctorFacts(
+        root.filePath("folder"), {root.filePath("ttyUSB0"), root.filePath("ttyACM0"), root.filePath("ttyS7")}, places);
+    QCOMPARE(facts.ports.size(), 3);
     QCOMPARE(facts.ports[0].latencyTimerMs, 16);
     QCOMPARE(facts.ports[0].latencyTimerPath, places.sys + "/bus/usb-serial/devices/ttyUSB0/latency_timer");
     QCOMPARE(facts.ports[0].lockPid, 4711);
@@ -131,8 +192,14 @@ private slots:
     QCOMPARE(facts.ports[1].latencyTimerMs, -1);
     QCOMPARE(facts.ports[1].lockPid, 0);
     QVERIFY(facts.ports[1].modemClass);
-    // Device nodes that do not exist cannot be opened.
+    // Device nodes that do not exist cannot be opened, and nothing is known of their owners.
     QVERIFY(!facts.ports[0].accessible);
+    QCOMPARE(facts.ports[0].mode, -1);
+    QVERIFY(facts.ports[0].owner.isEmpty());
+    QVERIFY(facts.ports[2].accessible);
+    QCOMPARE(facts.ports[2].mode, 0640);
+    QCOMPARE(facts.ports[2].owner, facts.user);
+    QVERIFY(!facts.ports[2].group.isEmpty());
     QVERIFY(facts.modemManagerRunning);
     QVERIFY(facts.modemManagerRule);
     QVERIFY(!facts.latencyRule);

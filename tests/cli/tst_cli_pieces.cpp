@@ -165,6 +165,22 @@ private slots:
     QCOMPARE(listed, known);
   }
 
+  // troff drops a line that starts with a dot or an apostrophe it takes for
+  // a request ("...", "'s"), and says so only as a warning.
+  void manPagesFormatWithoutWarnings_data() {
+    QTest::addColumn<QString>("page");
+    for (const char* page : {"cli/quorven-cli.1", "sim/quorven-sim.1", "packaging/quorven.1"}) QTest::newRow(page) << page;
+  }
+  void manPagesFormatWithoutWarnings() {
+    QFETCH(QString, page);
+    QVERIFY2(!QStandardPaths::findExecutable("groff").isEmpty(), "groff is missing; scripts/install-deps.sh installs it");
+    QProcess groff;
+    groff.start("groff", {"-man", "-ww", "-z", QUORVEN_SOURCE_DIR "/" + page});
+    QVERIFY(groff.waitForFinished(30000));
+    QCOMPARE(groff.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(groff.readAllStandardError()), QString());
+  }
+
   void everyVerbNamesItsOperation() {
     for (const char* verb : {"read", "erase", "blank", "program", "verify", "lock", "auto"}) {
       QString error;

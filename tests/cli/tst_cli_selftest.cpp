@@ -18,6 +18,13 @@ QStringList StepVerdicts(const CliRig::Result& result) {
   return verdicts;
 }
 
+// The run's last line on standard output, its one verdict.
+QString Verdict(const CliRig::Result& result) {
+  const QStringList lines = result.OutLines();
+  const int verdicts = int(lines.filter(QRegularExpression("^Self-test ")).size());
+  return verdicts == 1 && !lines.isEmpty() ? lines.last() : QString("%1 verdict lines").arg(verdicts);
+}
+
 int FramesOf(const QList<QByteArray>& frames, char letter) {
   int count = 0;
   for (const QByteArray& frame : frames) count += frame.size() > 4 && frame[4] == letter;
@@ -28,7 +35,8 @@ int FramesOf(const QList<QByteArray>& frames, char letter) {
 
 // quorven-cli selftest against the simulated unit: every step on a chip
 // that works, the steps a device without Erase leaves out, the first
-// failing step ending the run, and no run at all without --erase-ok.
+// failing step ending the run, and no run at all without --erase-ok. The
+// last line is always the one verdict.
 class CliSelfTestTest : public QObject {
   Q_OBJECT
 
@@ -49,6 +57,7 @@ private slots:
     QVERIFY2(result.exitCode == 0, qPrintable(result.Describe()));
     QCOMPARE(StepVerdicts(result), (QStringList{"Erase: passed", "Blank: passed", "Program: passed",
                                                 "Verify: passed", "Read: passed"}));
+    QCOMPARE(Verdict(result), QString("Self-test passed."));
     const QList<QByteArray> frames = rig.FramesAfterIdentify();
     QCOMPARE(FramesOf(frames, 'D'), 32);
     // Blank check, Verify and Read each read every block.
@@ -66,6 +75,7 @@ private slots:
     QCOMPARE(StepVerdicts(result),
              (QStringList{"Erase: not offered by this device", "Blank: skipped, the device has no Erase",
                           "Program: passed", "Verify: passed", "Read: passed"}));
+    QCOMPARE(Verdict(result), QString("Self-test passed."));
   }
 
   void firstFailureEndsIt() {
@@ -77,6 +87,16 @@ private slots:
     QCOMPARE(verdicts.size(), 2);
     QCOMPARE(verdicts[0], QString("Erase: passed"));
     QCOMPARE(verdicts[1], QString("Blank: FAILED"));
+    QCOMPARE(Verdict(result), QString("Self-test failed: Blank"));
+  }
+
+  void noProgrammer() {
+    CliRig rig({"27C64", "", "", 1, 8192, 0, 0, 0});
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const CliRig::Result result = rig.Run({"--port", "/nonexistent/ttyQUORVEN", "selftest", "--erase-ok"});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains("/nonexistent/ttyQUORVEN"), qPrintable(result.Describe()));
+    QCOMPARE(Verdict(result), QString("Self-test failed: finding the programmer"));
   }
 };
 

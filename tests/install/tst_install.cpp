@@ -213,6 +213,9 @@ private slots:
       QVERIFY(out.startsWith(Usage));
       QVERIFY(out.contains(run.folder));
       QVERIFY(out.contains("--demo"));
+      // The shipped files' folder as it is, not as a way through bin/.
+      QVERIFY2(out.contains(QFileInfo(Shipped({})).canonicalFilePath() + " first"), qPrintable(out));
+      QVERIFY2(!out.contains("/../"), qPrintable(out));
     } else {
       QCOMPARE(out, QString());
       QCOMPARE(err.trimmed(), Usage);

@@ -106,6 +106,21 @@ private slots:
     QVERIFY(AutoSequenceWork(0x2000).empty());
   }
 
+  // A step is weighed by what its code stands for, not by where its row
+  // stands: with the rows reversed (Lock first), each step keeps its work.
+  void autoSequenceWorkWhateverTheRowsOrder() {
+    modFunc::AutoSteps = {};
+    const int16_t codes[] = {0, 1, 2, 3, 4, 5};
+    std::copy(std::begin(codes), std::end(codes), modFunc::AutoSteps.begin() + 1);
+    modFunc::AutoCount = int16_t(std::size(codes));
+    const std::vector<OperationInfo> reversed(Operations().rbegin(), Operations().rend());
+    // Read, Erase, Blank, Program, Verify, Lock on 32 blocks.
+    const std::vector<int64_t> work{44, 36, 44, 76, 44, 18};
+    QCOMPARE(AutoSequenceWork(0x2000), work);
+    QCOMPARE(AutoSequenceWork(0x2000, reversed), work);
+    modFunc::AutoCount = 0;
+  }
+
   void startsAgain() {
     RunClock clock;
     clock.Start(0);
