@@ -1,5 +1,6 @@
 #include "app/FileKind.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,6 +29,48 @@ FileKind KindOfFile(const QString& path) {
   if (info.isFile()) return FileKind::Regular;
   return FileKind::Other;
 #endif
+}
+
+namespace {
+
+// A link that points at nothing yet: the name a write through it creates.
+QString DanglingTarget(const QString& path) {
+  QString name = QFileInfo(path).absoluteFilePath();
+  // A bounded walk: links that point at each other lead nowhere.
+  for (int hop = 0; hop < 40 && QFileInfo(name).isSymLink(); ++hop) name = QFileInfo(name).symLinkTarget();
+  return name;
+}
+
+// Where a name that does not exist would be created.
+QString CreatedPath(const QString& path) {
+  const QFileInfo info(DanglingTarget(path));
+  const QString folder = QDir(info.absolutePath()).canonicalPath();
+  return QDir::cleanPath((folder.isEmpty() ? info.absolutePath() : folder) + "/" + info.fileName());
+}
+
+}  // namespace
+
+FileIdentity IdentityOfFile(const QString& path) {
+  FileIdentity identity;
+#ifdef Q_OS_UNIX
+  struct stat status {};
+  if (stat(QFile::encodeName(path).constData(), &status) == 0) {
+    identity.exists = true;
+    identity.device = quint64(status.st_dev);
+    identity.inode = quint64(status.st_ino);
+    return identity;
+  }
+#else
+  // Without inodes the canonical path is the nearest thing: it sees
+  // through links and spellings, not hard links.
+  if (const QString canonical = QFileInfo(path).canonicalFilePath(); !canonical.isEmpty()) {
+    identity.exists = true;
+    identity.path = canonical;
+    return identity;
+  }
+#endif
+  identity.path = CreatedPath(path);
+  return identity;
 }
 
 bool MayReadAndWrite(const QString& path) {

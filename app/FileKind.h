@@ -12,5 +12,22 @@ FileKind KindOfFile(const QString& path);
 // the rights the system gives it: a device it may open.
 bool MayReadAndWrite(const QString& path);
 
+// Which file a name stands for, so that two spellings of one file (a link,
+// "./x" and "x", another folder path) compare equal: the device and inode
+// the name leads to where it exists, else the canonical path of its folder
+// with its name, which is where a write would create it.
+struct FileIdentity {
+  bool exists = false;
+  quint64 device = 0;
+  quint64 inode = 0;
+  QString path;
+  bool operator==(const FileIdentity& other) const {
+    return exists == other.exists && device == other.device && inode == other.inode && path == other.path;
+  }
+  bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+};
+
+FileIdentity IdentityOfFile(const QString& path);
+
 // "a device", "a pipe (FIFO)", ... for a message.
 QString FileKindName(FileKind kind);

@@ -26,6 +26,7 @@
 #include "cli/Console.h"
 #include "cli/ConsoleView.h"
 #include "cli/DoctorFacts.h"
+#include "cli/FileRoles.h"
 #include "cli/History.h"
 #include "cli/IsoTime.h"
 #include "cli/LinkAttachment.h"
@@ -56,19 +57,30 @@ constexpr int StopGraceMs = 1500;
 
 bool IsStandardStream(const QString& file) { return file == "-"; }
 
-// Standard input, whole, as a file's content; the reason when it cannot be.
+// Standard input to its end, as a file's content; the reason when it cannot
+// be. A pipe gives what its writer has written so far, so one read may be a
+// part of the image.
 std::optional<QByteArray> ReadStandardInput(QString* error) {
   QFile in;
-  if (!in.open(stdin, QIODevice::ReadOnly)) {
+  if (!in.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     *error = "standard input cannot be read: " + in.errorString();
     return std::nullopt;
   }
-  QByteArray content = in.read(MaxLoadFileSize + 1);
-  if (content.size() > MaxLoadFileSize) {
-    *error = QString("standard input holds more than %1 bytes (64 MiB); it is not loaded").arg(MaxLoadFileSize);
-    return std::nullopt;
+  QByteArray content;
+  char piece[1 << 16];
+  for (;;) {
+    const qint64 got = in.read(piece, sizeof piece);
+    if (got < 0) {
+      *error = "standard input cannot be read: " + in.errorString();
+      return std::nullopt;
+    }
+    if (got == 0) return content;
+    content.append(piece, got);
+    if (content.size() > MaxLoadFileSize) {
+      *error = QString("standard input holds more than %1 bytes (64 MiB); it is not loaded").arg(MaxLoadFileSize);
+      return std::nullopt;
+    }
   }
-  return content;
 }
 
 class CommandRun {
@@ -157,6 +169,8 @@ int CommandRun::Execute() {
   report.summary = o.repeat;
 
   const auto run = [&]() -> ExitCode {
+    // Before the log is opened: it may be the very file another role names.
+    if (const QString clash = FileRoleClash(FileRolesOf(o)); !clash.isEmpty()) return Fail(ExitUsage, clash);
     if (auto end = OpenLog()) return *end;
     if (QCoreApplication::instance())
       console.Note("quorven-cli " + ShellQuoted(QCoreApplication::arguments().mid(1)));

@@ -1,45 +1,17 @@
 #include "cli/History.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QThread>
 #include <QVariant>
 #include <atomic>
 
+#include "cli/HistorySchema.h"
+#include "cli/HistorySql.h"
+
 namespace {
 
-const char* const Schema[] = {
-    "CREATE TABLE IF NOT EXISTS chips ("
-    " id INTEGER PRIMARY KEY,"
-    " started TEXT NOT NULL, ended TEXT NOT NULL, host TEXT, operator TEXT, command TEXT,"
-    " port TEXT, by_id TEXT, usb_serial TEXT, firmware TEXT, device TEXT,"
-    " file TEXT, file_size INTEGER, crc32 TEXT, serial TEXT, serial_state TEXT, address TEXT,"
-    " exit_code INTEGER NOT NULL, result TEXT, version TEXT)",
-    "CREATE TABLE IF NOT EXISTS steps ("
-    " chip_id INTEGER NOT NULL REFERENCES chips(id), position INTEGER NOT NULL,"
-    " name TEXT, result TEXT, seconds REAL, PRIMARY KEY (chip_id, position))",
-    "CREATE INDEX IF NOT EXISTS chips_started ON chips(started)",
-};
-
 QVariant Optional(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
-
-QString Fault(const QString& what, const QSqlError& error) { return what + ": " + error.text(); }
-
-// SQLite answers "busy" at once, whatever the busy timeout, to a writer that
-// opens the file while another one is switching it to WAL or making its
-// tables; such a statement is simply tried again.
-bool ExecWhileBusy(QSqlQuery& q, const QString& statement) {
-  QDeadlineTimer deadline(10000);
-  for (;;) {
-    if (q.exec(statement)) return true;
-    if (q.lastError().nativeErrorCode() != "5" || deadline.hasExpired()) return false;
-    QThread::msleep(10);
-  }
-}
 
 }  // namespace
 
@@ -60,6 +32,8 @@ QString History::DefaultPath() {
   return data + "/quorven/history.db";
 }
 
+QStringList History::CompanionFiles(const QString& path) { return {path + "-wal", path + "-shm"}; }
+
 QString History::Open(const QString& path) {
   if (!QSqlDatabase::isDriverAvailable("QSQLITE"))
     return "the history needs Qt's SQLite driver (Debian: libqt6sql6-sqlite)";
@@ -68,22 +42,22 @@ QString History::Open(const QString& path) {
   db.setDatabaseName(path);
   // A writer that finds the file busy waits instead of failing.
   db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
-  if (!db.open()) return Fault(path + ": the history cannot be opened", db.lastError());
+  if (!db.open()) return HistoryFault(path + ": the history cannot be opened", db.lastError());
+  if (const QString fault = CheckHistorySchema(db, path); !fault.isEmpty()) return fault;
   QSqlQuery q(db);
   // Only the first writer switches the file to WAL; it stays so.
-  if (!ExecWhileBusy(q, "PRAGMA journal_mode")) return Fault(path, q.lastError());
+  if (!ExecWhileBusy(q, "PRAGMA journal_mode")) return HistoryFault(path, q.lastError());
   const bool wal = q.next() && q.value(0).toString().compare("wal", Qt::CaseInsensitive) == 0;
   q.finish();
-  if (!wal && !ExecWhileBusy(q, "PRAGMA journal_mode=WAL")) return Fault(path, q.lastError());
-  for (const char* statement : Schema)
-    if (!ExecWhileBusy(q, statement)) return Fault(path, q.lastError());
-  return {};
+  if (!wal && !ExecWhileBusy(q, "PRAGMA journal_mode=WAL")) return HistoryFault(path, q.lastError());
+  q.finish();
+  return PrepareHistorySchema(db, path);
 }
 
 QString History::Write(const ChipRecord& r) {
   QSqlDatabase db = QSqlDatabase::database(connection, false);
   if (!db.isOpen()) return "the history is not open";
-  if (!db.transaction()) return Fault("history", db.lastError());
+  if (!db.transaction()) return HistoryFault("history", db.lastError());
   QSqlQuery q(db);
   q.prepare(
       "INSERT INTO chips (started, ended, host, operator, command, port, by_id, usb_serial, firmware, device,"
@@ -98,7 +72,7 @@ QString History::Write(const ChipRecord& r) {
         r.address ? QVariant(QString("%1").arg(*r.address, 4, 16, QChar('0')).toUpper()) : QVariant(),
         QVariant(r.exitCode), Optional(r.result), Optional(r.version)})
     q.addBindValue(v);
-  QString fault = q.exec() ? QString() : Fault("history", q.lastError());
+  QString fault = q.exec() ? QString() : HistoryFault("history", q.lastError());
   const QVariant id = q.lastInsertId();
   for (int i = 0; fault.isEmpty() && i < r.steps.size(); ++i) {
     QSqlQuery step(db);
@@ -106,10 +80,10 @@ QString History::Write(const ChipRecord& r) {
     for (const QVariant& v : {id, QVariant(i + 1), QVariant(r.steps[i].name), QVariant(r.steps[i].result),
                               QVariant(qRound64(r.steps[i].seconds * 1000) / 1000.0)})
       step.addBindValue(v);
-    if (!step.exec()) fault = Fault("history", step.lastError());
+    if (!step.exec()) fault = HistoryFault("history", step.lastError());
   }
   if (fault.isEmpty() && db.commit()) return {};
-  if (fault.isEmpty()) fault = Fault("history", db.lastError());
+  if (fault.isEmpty()) fault = HistoryFault("history", db.lastError());
   db.rollback();
   return fault;
 }
@@ -126,7 +100,7 @@ QList<ChipRecord> History::Read(const Filter& filter, QString* error) {
   q.addBindValue(filter.device.isEmpty());
   q.addBindValue(filter.device.isEmpty() ? QString("") : filter.device);
   if (!q.exec()) {
-    *error = Fault("history", q.lastError());
+    *error = HistoryFault("history", q.lastError());
     return records;
   }
   QSqlQuery s(db);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include "cli/ChipRecord.h"
@@ -30,6 +31,8 @@ public:
 
   // $XDG_DATA_HOME/quorven/history.db, or under ~/.local/share.
   static QString DefaultPath();
+  // The files SQLite keeps beside the database in WAL mode: path-wal, path-shm.
+  static QStringList CompanionFiles(const QString& path);
 
 private:
   QString connection;

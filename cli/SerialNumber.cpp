@@ -146,6 +146,8 @@ std::optional<SerialBook> SerialBook::Parse(const QByteArray& text, QString* err
   return book;
 }
 
+QString SerialLockPath(const QString& serialFile) { return serialFile + ".lock"; }
+
 SerialSource::SerialSource(const SerialField& field, const QString& path, SerialFailed failed)
     : field(field), path(path), failed(failed) {
   memory.next = field.start;
@@ -155,7 +157,7 @@ template <typename Change>
 QString SerialSource::Update(const Change& change) {
   if (path.isEmpty()) return change(memory);
   FileLock lock;
-  if (const auto fault = lock.Lock(path + ".lock")) return fault->OneLine();
+  if (const auto fault = lock.Lock(SerialLockPath(path))) return fault->OneLine();
   SerialBook book;
   book.next = field.start;
   if (QFile::exists(path)) {

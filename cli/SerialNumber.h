@@ -60,6 +60,9 @@ struct SerialBook {
   static std::optional<SerialBook> Parse(const QByteArray& text, QString* error);
 };
 
+// The file whose lock guards every change of the serial file.
+QString SerialLockPath(const QString& serialFile);
+
 // --serial-failed: what a failed chip's number becomes.
 enum class SerialFailed { Reuse, Skip };
 

@@ -12,6 +12,8 @@
 
 #include "cli/AnswerLine.h"
 #include "cli/ExitCodes.h"
+#include "cli/FileRoles.h"
+#include "cli/History.h"
 #include "cli/PortList.h"
 #include "cli/StandardStreams.h"
 #include "cli/StationDisplay.h"
@@ -55,7 +57,11 @@ public:
   int Run();
 
 private:
+  // What every worker would refuse before its first frame, refused once
+  // before any is started; empty when nothing is.
+  QString Refusal() const;
   QStringList WorkerArguments(const StationUnit& unit) const;
+  QString FileOf(const StationUnit& unit) const;
   void RunRound();
   bool AskForNextRound();
   void PrintTable() const;
@@ -71,12 +77,16 @@ private:
 
 QStringList Station::WorkerArguments(const StationUnit& unit) const {
   QStringList args = QStringList{"--events", "--port", unit.Port()} + o.workerArguments;
-  // One file per unit, or every unit's read would overwrite the others'.
-  if (o.job.operation == Operation::Read && units.size() > 1) {
+  if (const QString file = FileOf(unit); file != o.job.file) {
     const qsizetype at = args.lastIndexOf(o.job.file);
-    if (at >= 0) args[at] = UnitFileName(o.job.file, unit.Name());
+    if (at >= 0) args[at] = file;
   }
   return args;
+}
+
+QString Station::FileOf(const StationUnit& unit) const {
+  // One file per unit, or every unit's read would overwrite the others'.
+  return o.job.operation == Operation::Read && units.size() > 1 ? UnitFileName(o.job.file, unit.Name()) : o.job.file;
 }
 
 void Station::RunRound() {
@@ -152,7 +162,23 @@ void Station::PrintJson(ExitCode code) const {
   Print(stdout, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + '\n');
 }
 
+QString Station::Refusal() const {
+  for (const auto& unit : units) {
+    CliOptions job = o.job;
+    job.historyPath = o.historyPath;
+    job.file = FileOf(*unit);
+    if (const QString clash = FileRoleClash(FileRolesOf(job)); !clash.isEmpty()) return clash;
+  }
+  if (o.historyPath.isEmpty()) return {};
+  History history;
+  return history.Open(o.historyPath);
+}
+
 int Station::Run() {
+  if (const QString refusal = Refusal(); !refusal.isEmpty()) {
+    Print(stderr, "quorven-cli station: " + refusal + "\n");
+    return ExitUsage;
+  }
   // Every worker gets the stop as a single run would, and closes its own session.
   stop.SetHandler([this] {
     for (auto& u : units) u->RequestStop();

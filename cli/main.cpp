@@ -7,6 +7,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
 #include "cli/ExitCodes.h"
+#include "cli/FileRoles.h"
 #include "cli/HistoryCommand.h"
 #include "cli/PortsCommand.h"
 #include "cli/RawArguments.h"
@@ -52,9 +53,11 @@ int main(int argc, char* argv[]) {
   const std::optional<CliOptions> options = ParseCliOptions(arguments, &error, &partial);
   if (!options) {
     Print(stderr, "quorven-cli: " + error + "\nquorven-cli --help lists the commands and options.\n");
-    // A station's log keeps the refused line too: a script that went wrong shows there.
+    // A station's log keeps the refused line too: a script that went wrong
+    // shows there, unless the log is a file another option names.
     RunLog log;
-    if (!partial.logPath.isEmpty() && log.Open(partial.logPath).isEmpty()) {
+    if (!partial.logPath.isEmpty() && FileRoleClash(FileRolesOf(partial)).isEmpty() &&
+        log.Open(partial.logPath).isEmpty()) {
       log.Line("quorven-cli " + ShellQuoted(arguments));
       log.Line(error);
       log.Line(QString("Result: %1 (exit status %2)").arg(ResultName(ExitUsage)).arg(int(ExitUsage)));

@@ -1,5 +1,6 @@
 #include "link/ComPortName.h"
 
+#include <QDir>
 #include <QSerialPortInfo>
 #include <QtGlobal>
 #include <algorithm>
@@ -28,6 +29,11 @@ QStringList OrderComPorts(QStringList locations) {
   });
   locations.removeDuplicates();
   return locations;
+}
+
+QString PortOpenName(const QString& device) {
+  if (!device.contains('/') || QDir::isAbsolutePath(device)) return device;
+  return QDir::cleanPath(QDir::current().absoluteFilePath(device));
 }
 
 QString ComPortDevice(int n) {

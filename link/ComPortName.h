@@ -14,4 +14,10 @@ QString ComPortDevice(int n);
 // ports, each group in the numeric order of the names.
 QStringList OrderComPorts(QStringList systemLocations);
 
+// The name the serial port is opened by: a name with a slash is a path, one
+// that is relative taken from the working directory (Qt would look for
+// "runs/u" under /dev); a name without one (ttyACM0) is left to Qt, which
+// finds it in /dev.
+QString PortOpenName(const QString& device);
+
 }  // namespace modFunc

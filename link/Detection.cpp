@@ -60,7 +60,7 @@ Detection DetectProgrammerOn(const QString& device) {
   QTimer* totmr = AttachedTimer();
   if (!cm || !totmr) return CannotOpen(device, device + ": no serial port is attached to the link");
   ReleasePort();
-  cm->setPortName(device);
+  cm->setPortName(PortOpenName(device));
   if (!cm->open(QIODevice::ReadWrite)) {
     if (cm->error() != QSerialPort::PermissionError) return CannotOpen(device, device + ": " + cm->errorString());
     // Qt says the same for a device this user may not open and for one that

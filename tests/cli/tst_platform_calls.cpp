@@ -86,6 +86,39 @@ private slots:
     QCOMPARE(int(KindOfFile(path)), kind);
   }
 
+  // Two names of one file are one identity, whether the file exists yet or not.
+  void identityOfFile_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("same");
+    QDir folder(dir.path());
+    QVERIFY(folder.mkpath("ids/sub"));
+    const QString file = dir.filePath("ids/file");
+    QFile created(file);
+    QVERIFY(created.open(QIODevice::WriteOnly));
+    created.close();
+    QVERIFY(QFile::link(file, dir.filePath("ids/link")));
+    QVERIFY(link(QFile::encodeName(file).constData(), QFile::encodeName(dir.filePath("ids/hard")).constData()) == 0);
+    QVERIFY(QFile::link(dir.filePath("ids/sub"), dir.filePath("ids/to-sub")));
+    QVERIFY(QFile::link(dir.filePath("ids/new"), dir.filePath("ids/dangling")));
+    QTest::newRow("a link") << file << dir.filePath("ids/link") << true;
+    QTest::newRow("a hard link") << file << dir.filePath("ids/hard") << true;
+    QTest::newRow("another spelling") << file << dir.path() + "/ids/sub/.././file" << true;
+    QTest::newRow("a new name, spelt twice") << dir.filePath("ids/new") << dir.path() + "/ids/./new" << true;
+    QTest::newRow("a new name through a linked folder") << dir.filePath("ids/to-sub/new") << dir.filePath("ids/sub/new")
+                                                        << true;
+    QTest::newRow("a link to a new name") << dir.filePath("ids/dangling") << dir.filePath("ids/new") << true;
+    QTest::newRow("two new names") << dir.filePath("ids/new") << dir.filePath("ids/other") << false;
+    QTest::newRow("a file and a new name") << file << dir.filePath("ids/file-new") << false;
+    QTest::newRow("two files") << file << dir.filePath("ids/sub") << false;
+  }
+  void identityOfFile() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, same);
+    QCOMPARE(IdentityOfFile(first) == IdentityOfFile(second), same);
+  }
+
   // A second holder waits until the first lets go, and then has it.
   void fileLockIsExclusiveUntilReleased() {
     const QString path = dir.filePath("serial.lock");

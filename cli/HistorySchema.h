@@ -1,0 +1,21 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+
+// The layout of the station database this build writes. Its number is kept
+// in the database header (SQLite's user_version): a later build that adds
+// or changes a column writes a higher one, and an older build then refuses
+// the file instead of writing records that leave its columns out. The
+// layout before the number was kept is version 1: its databases carry 0.
+constexpr int HistorySchemaVersion = 1;
+
+// Why the database is not one this build may write (a later version, a
+// column it does not know or lacks), found by reading alone, so that a
+// refused file is left exactly as it was; empty when it may be written.
+QString CheckHistorySchema(QSqlDatabase& db, const QString& path);
+
+// Makes a new database's tables and checks an existing one's, in one write
+// transaction that also proves the file can be written, then stores the
+// version. Empty when the database may be written, else why not, naming
+// path and the versions.
+QString PrepareHistorySchema(QSqlDatabase& db, const QString& path);

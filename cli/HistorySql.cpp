@@ -1,0 +1,15 @@
+#include "cli/HistorySql.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+QString HistoryFault(const QString& what, const QSqlError& error) { return what + ": " + error.text(); }
+
+bool ExecWhileBusy(QSqlQuery& q, const QString& statement) {
+  QDeadlineTimer deadline(10000);
+  for (;;) {
+    if (q.exec(statement)) return true;
+    if (q.lastError().nativeErrorCode() != "5" || deadline.hasExpired()) return false;
+    QThread::msleep(10);
+  }
+}
