@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QSysInfo>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "buffer/Crc32.h"
 #include "buffer/HexText.h"
 #include "cli/AnswerLine.h"
+#include "cli/ChipRecord.h"
 #include "cli/CliOptions.h"
 #include "cli/CliTarget.h"
 #include "cli/Console.h"
@@ -35,6 +35,7 @@
 #include "cli/SelfTest.h"
 #include "cli/SettingsFolder.h"
 #include "cli/ShellQuote.h"
+#include "cli/StandardStreams.h"
 #include "cli/StopSignals.h"
 #include "cli/VerifyTally.h"
 #include "files/FormatSniff.h"
@@ -88,6 +89,7 @@ public:
   CommandRun(const CliOptions& options, StopSignals& stop)
       : o(options), stop(stop), console(options.quiet, options.json, options.events), view(console), ops(view) {
     view.Attach(ops);
+    if (EventStream* events = console.Events()) events->SetFaultHandler([this] { this->stop.RequestStop(); });
   }
 
   int Execute();
@@ -132,6 +134,12 @@ private:
   // A second stop, or a unit that does not let the first one end the run.
   [[noreturn]] void EndAtOnce(LinkAttachment& link, const QString& why);
   void Finish(ExitCode code);
+  // A run whose output did not arrive did not succeed, nor did one that
+  // stopped itself because its events had no reader.
+  bool StdoutLost(ExitCode code) const {
+    return !console.StdoutFault().isEmpty() &&
+           (code == ExitSucceeded || (code == ExitStopped && stop.SignalsTaken() == 0));
+  }
 
   ExitCode Fail(ExitCode code, const QString& message) {
     console.Error(message);
@@ -171,6 +179,8 @@ int CommandRun::Execute() {
   const auto run = [&]() -> ExitCode {
     // Before the log is opened: it may be the very file another role names.
     if (const QString clash = FileRoleClash(FileRolesOf(o)); !clash.isEmpty()) return Fail(ExitUsage, clash);
+    if (console.Events() && StandardOutputWasClosed())
+      return Fail(ExitUsage, "quorven-cli: standard output is closed, so the events have nowhere to go. Nothing was sent.");
     if (auto end = OpenLog()) return *end;
     if (QCoreApplication::instance())
       console.Note("quorven-cli " + ShellQuoted(QCoreApplication::arguments().mid(1)));
@@ -195,11 +205,10 @@ int CommandRun::Execute() {
     return o.command == "selftest" ? RunSelfTest() : RunChips();
   };
   ExitCode code = run();
-  if (!console.StdoutFault().isEmpty() && code == ExitSucceeded)
-    code = Fail(ExitUsage, "quorven-cli: standard output cannot be written: " + console.StdoutFault());
+  if (StdoutLost(code)) code = Fail(ExitUsage, "quorven-cli: standard output cannot be written: " + console.StdoutFault());
   Finish(code);
   // The JSON itself may be what could not be written.
-  if (!console.StdoutFault().isEmpty() && code == ExitSucceeded) {
+  if (StdoutLost(code)) {
     console.Error("quorven-cli: standard output cannot be written: " + console.StdoutFault());
     code = ExitUsage;
   }
@@ -531,10 +540,9 @@ ExitCode CommandRun::RunChips() {
   QObject::connect(&grace, &QTimer::timeout, [&] {
     EndAtOnce(link, "The programmer does not answer: stopped without closing its session.");
   });
-  int stops = 0;
   // Between two exchanges: the session is closed before the run returns.
   stop.SetHandler([&] {
-    if (++stops > 1) EndAtOnce(link, "Stopped at once: the session was not closed.");
+    if (stop.SignalsTaken() > 1) EndAtOnce(link, "Stopped at once: the session was not closed.");
     if (!operationRunning) return;
     ops.RequestStop();
     grace.start(StopGraceMs);
@@ -594,6 +602,9 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
     QString error;
     serial = serials->Reserve(&error);
     if (!serial) return Fail(ExitUsage, error);
+    // Whoever watches knows the number is taken, should this run die with it.
+    if (EventStream* events = console.Events())
+      events->Emit("serial", {{"serial", QString::number(qulonglong(*serial))}, {"serial_state", "reserved"}});
     // The number after a run of passed chips may have outgrown its field.
     if (const QString fault = SerialValueFault(*o.serial, *serial); !fault.isEmpty()) {
       serials->Settle(*serial, false);
@@ -601,15 +612,18 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
     }
   }
   const Detection found = port.Detect();
+  // Before the stop is looked at: a reader that cannot take this event stops the run here.
+  if (EventStream* events = console.Events(); events && found.result == Detection::Found)
+    events->Emit("found", {{"firmware", found.firmware}, {"device", report.device}, {"port", found.device}});
   if (found.result != Detection::Found || stop.Interrupted()) {
     // Nothing was programmed: the number is the next chip's.
     if (serial) serials->Settle(*serial, false);
     if (stop.Interrupted()) return ExitStopped;
+    chip.notStarted = true;
     return Fail(ExitLinkFailed, port.FailureMessage(found));
   }
   report.firmware = found.firmware;
   console.Note(QString("Found the programmer on %1: firmware %2").arg(found.device, found.firmware));
-  if (EventStream* events = console.Events()) events->Emit("found", {{"firmware", found.firmware}});
 
   if (serial) {
     WriteSerial(*o.serial, *serial);
@@ -667,29 +681,19 @@ ExitCode CommandRun::SettleSerial(uint64_t number, ExitCode chipCode) {
 
 std::optional<ExitCode> CommandRun::RecordChip(const ChipReport& chip, const QDateTime& started) {
   if (!history) return std::nullopt;
-  ChipRecord r;
+  ChipRecord r = NewChipRecord(port.comPort > 0 ? ComPortDevice(port.comPort) : port.path, o.file);
   r.started = IsoTimeText(started);
   r.ended = IsoTimeText(QDateTime::currentDateTime());
-  r.host = QSysInfo::machineHostName();
   r.operatorText = o.operatorText;
   r.command = o.command;
-  r.port = port.comPort > 0 ? ComPortDevice(port.comPort) : port.path;
-  r.byId = ByIdPathOf(r.port);
-  for (const PortDescription& p : SystemPorts())
-    if (p.path == QFileInfo(r.port).canonicalFilePath()) r.usbSerial = p.usbSerial;
   r.firmware = report.firmware;
   r.device = report.device;
-  if (!o.file.isEmpty()) {
-    r.file = IsStandardStream(o.file) ? o.file : QFileInfo(o.file).fileName();
-    if (QFileInfo(o.file).isFile()) r.fileSize = QFileInfo(o.file).size();
-  }
   if (chip.image) r.crc32 = chip.image->crc;
   r.serial = chip.serial;
   if (chip.serial) r.serialState = serialState;
   r.address = chip.failure.address;
   r.exitCode = int(chip.exitCode);
-  r.result = ResultName(chip.exitCode);
-  r.version = QUORVEN_VERSION;
+  r.result = chip.ResultText();
   r.steps = console.Steps().Take();
   if (const QString fault = history->Write(r); !fault.isEmpty())
     return Fail(ExitUsage, QString("The chip's record could not be written to %1: %2").arg(o.historyPath, fault));
@@ -699,7 +703,7 @@ std::optional<ExitCode> CommandRun::RecordChip(const ChipReport& chip, const QDa
 void CommandRun::ReportChipEvent(const ChipReport& chip) {
   EventStream* events = console.Events();
   if (!events) return;
-  QJsonObject fields{{"chip", chip.chip}, {"exit_code", int(chip.exitCode)}, {"result", ResultName(chip.exitCode)}};
+  QJsonObject fields{{"chip", chip.chip}, {"exit_code", int(chip.exitCode)}, {"result", chip.ResultText()}};
   if (chip.serial) {
     fields["serial"] = QString::number(qulonglong(*chip.serial));
     fields["serial_state"] = serialState;

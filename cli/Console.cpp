@@ -31,6 +31,10 @@ void Console::Progress(const QString& text, int progress) {
 }
 
 bool Console::WriteStdout(const QByteArray& bytes) {
+  if (StandardOutputWasClosed()) {
+    stdoutFault = "it is closed";
+    return false;
+  }
   if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
       std::fflush(stdout) == 0)
     return true;

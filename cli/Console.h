@@ -52,8 +52,8 @@ public:
   // Bytes for stdout as they are (the JSON, a file); false when they could
   // not all be written.
   bool WriteStdout(const QByteArray& bytes);
-  // Why a write to stdout failed; empty while every one went through.
-  const QString& StdoutFault() const { return stdoutFault; }
+  // Why a write to stdout (or an event) failed; empty while every one went through.
+  QString StdoutFault() const { return stdoutFault.isEmpty() && events ? events->Fault() : stdoutFault; }
 
   // Every message line so far, for the JSON object.
   const QStringList& MessageLines() const { return messages; }

@@ -2,8 +2,11 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <cerrno>
+#include <cstring>
 
 #include "cli/IsoTime.h"
+#include "cli/StandardStreams.h"
 
 void EventStream::StepStarted(const QString& label) {
   lastPercent = -1;
@@ -27,6 +30,12 @@ void EventStream::Emit(const QString& event, QJsonObject fields) {
   fields["unit"] = unit;
   fields["time"] = IsoTimeText(QDateTime::currentDateTime());
   const QByteArray line = QJsonDocument(fields).toJson(QJsonDocument::Compact) + '\n';
-  std::fwrite(line.constData(), 1, size_t(line.size()), out);
-  std::fflush(out);
+  if (!fault.isEmpty()) return;
+  if (out == stdout && StandardOutputWasClosed())
+    fault = "it is closed";
+  else if (std::fwrite(line.constData(), 1, size_t(line.size()), out) == size_t(line.size()) && std::fflush(out) == 0)
+    return;
+  else
+    fault = QString::fromLocal8Bit(std::strerror(errno));
+  if (onFault) onFault();
 }

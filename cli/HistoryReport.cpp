@@ -74,30 +74,42 @@ QByteArray HistoryJson(const QList<ChipRecord>& records) {
 
 QString HistorySummary(const QList<ChipRecord>& records) {
   struct Tally {
-    int chips = 0, passed = 0;
+    int chips = 0, passed = 0, notStarted = 0;
   };
   QMap<std::pair<QString, QString>, Tally> tallies;
   for (const ChipRecord& r : records) {
     Tally& t = tallies[{r.started.left(10), r.device}];
+    if (r.result == NotStartedResult) {
+      ++t.notStarted;
+      continue;
+    }
     ++t.chips;
     if (r.exitCode == 0) ++t.passed;
   }
   int width = 6;
-  for (auto it = tallies.cbegin(); it != tallies.cend(); ++it) width = qMax(width, int(it.key().second.size()));
-  QString text = QString("%1  %2  %3  %4  %5  %6\n")
+  bool anyNotStarted = false;
+  for (auto it = tallies.cbegin(); it != tallies.cend(); ++it) {
+    width = qMax(width, int(it.key().second.size()));
+    anyNotStarted = anyNotStarted || it->notStarted > 0;
+  }
+  // Only where there is something to count: a history of chips made reads as it always has.
+  const auto notStarted = [&](const QString& column) { return anyNotStarted ? "  " + column : QString(); };
+  QString text = QString("%1  %2  %3  %4  %5%6  %7\n")
                      .arg("day", -10)
                      .arg("device", -width)
                      .arg("chips", 6)
                      .arg("passed", 6)
                      .arg("failed", 6)
+                     .arg(notStarted("not started"))
                      .arg("yield %", 7);
   for (auto it = tallies.cbegin(); it != tallies.cend(); ++it)
-    text += QString("%1  %2  %3  %4  %5  %6\n")
+    text += QString("%1  %2  %3  %4  %5%6  %7\n")
                 .arg(it.key().first, -10)
                 .arg(it.key().second, -width)
                 .arg(it->chips, 6)
                 .arg(it->passed, 6)
                 .arg(it->chips - it->passed, 6)
+                .arg(notStarted(QString("%1").arg(it->notStarted, 11)))
                 .arg(YieldText(it->passed, it->chips), 7);
   return text;
 }

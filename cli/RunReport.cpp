@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 
 #include "buffer/HexText.h"
+#include "cli/ChipRecord.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ void PutFailure(QJsonObject& o, const ChipFailureReport& f) {
 QByteArray Line(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n'; }
 
 }  // namespace
+
+QString ChipReport::ResultText() const { return notStarted ? QString(NotStartedResult) : ResultName(exitCode); }
 
 QByteArray ChipReport::Json(const QString& command, const QString& port) const {
   QJsonObject o;

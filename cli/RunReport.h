@@ -37,6 +37,10 @@ struct ChipReport {
   QStringList messages;
   ChipFailureReport failure;
   std::optional<ImageCrc> image;
+  // Its port could not be opened, or nothing answered the identify command.
+  bool notStarted = false;
+  // The result its record and its event give: "not started" or the exit code's name.
+  QString ResultText() const;
   // One line of compact JSON, with a line end, as --repeat prints it when the chip ends.
   QByteArray Json(const QString& command, const QString& port) const;
 };

@@ -5,8 +5,23 @@
 #ifdef Q_OS_UNIX
 #include <QSocketNotifier>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
+namespace {
+bool stdoutClosed = false;
+}
+
+void KeepStandardStreamsOpen() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: the one that is missing.
+    if (open("/dev/null", O_RDWR) != fd) continue;
+    if (fd == STDOUT_FILENO) stdoutClosed = true;
+  }
+}
+
+bool StandardOutputWasClosed() { return stdoutClosed; }
 bool StandardInputIsTerminal() { return isatty(STDIN_FILENO); }
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO); }
 
@@ -33,6 +48,8 @@ void StandardInputWatch::Take() {
 #include <cstdio>
 #include <cstring>
 
+void KeepStandardStreamsOpen() {}
+bool StandardOutputWasClosed() { return false; }
 bool StandardInputIsTerminal() { return false; }
 bool StandardErrorIsTerminal() { return false; }
 

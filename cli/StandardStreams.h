@@ -11,6 +11,13 @@ class QObject;
 // a terminal, and standard input is read a line at a time when the event
 // loop comes round.
 
+// Opens /dev/null on each of stdin, stdout and stderr that the program was
+// started without, before anything else opens a file: else the serial port
+// could become "stdout" and take the lines meant for it. Call it first.
+void KeepStandardStreamsOpen();
+// stdout was closed when the program started: nothing written there arrives.
+bool StandardOutputWasClosed();
+
 bool StandardInputIsTerminal();
 bool StandardErrorIsTerminal();
 

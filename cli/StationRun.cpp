@@ -62,6 +62,8 @@ private:
   QString Refusal() const;
   QStringList WorkerArguments(const StationUnit& unit) const;
   QString FileOf(const StationUnit& unit) const;
+  // A worker that died left its chip without a record; the station writes it.
+  void RecordInterruptedChip(const StationUnit& unit);
   void RunRound();
   bool AskForNextRound();
   void PrintTable() const;
@@ -72,6 +74,7 @@ private:
   std::vector<std::unique_ptr<StationUnit>> units;
   QList<StationUnit*> unitList;
   std::unique_ptr<StationDisplay> display;
+  std::optional<History> history;
   int rounds = 0;
 };
 
@@ -89,6 +92,25 @@ QString Station::FileOf(const StationUnit& unit) const {
   return o.job.operation == Operation::Read && units.size() > 1 ? UnitFileName(o.job.file, unit.Name()) : o.job.file;
 }
 
+void Station::RecordInterruptedChip(const StationUnit& unit) {
+  if (o.historyPath.isEmpty() || !unit.ChipInterrupted()) return;
+  QString fault;
+  if (!history) {
+    history.emplace();
+    fault = history->Open(o.historyPath);
+    if (!fault.isEmpty()) history.reset();
+  }
+  if (history) {
+    ChipRecord r = unit.InterruptedRecord(FileOf(unit));
+    r.operatorText = o.job.operatorText;
+    r.command = o.job.command;
+    fault = history->Write(r);
+  }
+  if (!fault.isEmpty())
+    Print(stderr, QString("%1: the interrupted chip's record could not be written to %2: %3\n")
+                      .arg(unit.Name(), o.historyPath, fault));
+}
+
 void Station::RunRound() {
   ++rounds;
   display->RoundStarted();
@@ -101,7 +123,8 @@ void Station::RunRound() {
     u->Start(
         QCoreApplication::applicationFilePath(), WorkerArguments(*u),
         [this, u](const QJsonObject& event) { display->Event(*u, event); },
-        [&running, &loop] {
+        [this, u, &running, &loop] {
+          RecordInterruptedChip(*u);
           if (--running == 0) loop.quit();
         });
   }
@@ -134,20 +157,22 @@ void Station::PrintTable() const {
                      .arg("failed", 6)
                      .arg("result");
   int chips = 0, passed = 0, failed = 0;
-  ExitCode worst = ExitSucceeded;
+  ExitCode worst = ExitSucceeded, worstStarted = ExitSucceeded;
   for (const auto& u : units) {
     text += QString("%1  %2  %3  %4  %5\n")
                 .arg(u->Name(), -width)
                 .arg(u->Chips(), 5)
                 .arg(u->Passed(), 6)
                 .arg(u->Failed(), 6)
-                .arg(ResultName(u->WorstCode()));
+                .arg(u->ResultText());
     chips += u->Chips();
     passed += u->Passed();
     failed += u->Failed();
     worst = WorseExitCode(worst, u->WorstCode());
+    worstStarted = WorseExitCode(worstStarted, u->WorstStartedCode());
   }
-  text += QString("%1  %2  %3  %4  %5\n").arg("total", -width).arg(chips, 5).arg(passed, 6).arg(failed, 6).arg(ResultName(worst));
+  const QString result = worst == worstStarted ? ResultName(worst) : QString(NotStartedResult);
+  text += QString("%1  %2  %3  %4  %5\n").arg("total", -width).arg(chips, 5).arg(passed, 6).arg(failed, 6).arg(result);
   Print(stdout, text);
 }
 
@@ -155,8 +180,8 @@ void Station::PrintJson(ExitCode code) const {
   QJsonArray list;
   for (const auto& u : units)
     list.append(QJsonObject{{"unit", u->Name()}, {"port", u->Port()}, {"chips", u->Chips()}, {"passed", u->Passed()},
-                            {"failed", u->Failed()}, {"exit_code", int(u->WorstCode())},
-                            {"result", ResultName(u->WorstCode())}});
+                            {"failed", u->Failed()}, {"not_started", u->NotStarted()},
+                            {"exit_code", int(u->WorstCode())}, {"result", u->ResultText()}});
   const QJsonObject o{{"command", "station"}, {"job", this->o.job.command}, {"rounds", rounds},
                       {"units", list}, {"exit_code", int(code)}, {"result", ResultName(code)}};
   Print(stdout, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + '\n');

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 
+#include "cli/IsoTime.h"
 #include "cli/ProcessGroup.h"
 #include "ops/RunClock.h"
 
@@ -17,6 +18,14 @@ void StationUnit::Start(const QString& program, const QStringList& arguments,
   ended = false;
   roundCode = ExitSucceeded;
   roundText.clear();
+  roundResult.clear();
+  roundStarted = QDateTime::currentDateTime();
+  chipEnded = false;
+  interrupted = false;
+  found = {};
+  serial = {};
+  steps.Take();
+  stepsTaken.clear();
   partial.clear();
   clock.start();
   process = std::make_unique<QProcess>();
@@ -26,7 +35,7 @@ void StationUnit::Start(const QString& program, const QStringList& arguments,
   // A process group of its own: Ctrl+C on the terminal reaches the station
   // alone, which passes exactly one stop on. A second one would end the
   // worker at once, without closing its session.
-  StartInOwnProcessGroup(*process);
+  StartAsWorker(*process);
   QObject::connect(process.get(), &QProcess::readyReadStandardOutput, [this] { TakeOutput(); });
   QObject::connect(process.get(), &QProcess::finished, [this] { Ended(); });
   QObject::connect(process.get(), &QProcess::errorOccurred, [this](QProcess::ProcessError error) {
@@ -46,10 +55,13 @@ void StationUnit::TakeOutput() {
     const QByteArray line = partial.left(end);
     partial.remove(0, end + 1);
     const QJsonObject event = QJsonDocument::fromJson(line).object();
-    if (event.isEmpty()) continue;
-    Take(event);
-    if (onEvent) onEvent(event);
+    if (!event.isEmpty()) Deliver(event);
   }
+}
+
+void StationUnit::Deliver(const QJsonObject& event) {
+  Take(event);
+  if (onEvent) onEvent(event);
 }
 
 void StationUnit::Take(const QJsonObject& e) {
@@ -57,11 +69,20 @@ void StationUnit::Take(const QJsonObject& e) {
   if (kind == "step") {
     step = e["text"].toString();
     percent = -1;
+    steps.Started(step);
   } else if (kind == "progress") {
     percent = e["percent"].toInt();
   } else if (kind == "message" || kind == "error") {
     roundText = e["text"].toString();
+    if (kind == "message") steps.Ended(roundText);
+  } else if (kind == "found") {
+    found = e;
+  } else if (kind == "serial") {
+    serial = e;
   } else if (kind == "chip") {
+    stepsTaken = steps.Take();
+    if (e["result"].toString() == NotStartedResult) return;
+    chipEnded = true;
     const ExitCode code = ExitCode(e["exit_code"].toInt());
     ++chips;
     if (code == ExitSucceeded)
@@ -78,22 +99,66 @@ void StationUnit::Ended() {
   if (ended) return;
   ended = true;
   endedMs = clock.elapsed();
+  roundEnded = QDateTime::currentDateTime();
   TakeOutput();
-  if (process->exitStatus() != QProcess::NormalExit || process->error() == QProcess::FailedToStart) {
+  if (process->error() == QProcess::FailedToStart) {
     roundCode = ExitLinkFailed;
-    roundText = "the worker ended without a result: " + process->errorString();
+    roundText = "the worker could not be started: " + process->errorString();
+  } else if (process->exitStatus() != QProcess::NormalExit) {
+    // Qt gives the signal that ended a process as its exit code.
+    Died(process->exitCode());
   } else if (!exitSeen) {
     roundCode = ExitCode(process->exitCode());
   }
+  const bool started = chipEnded || interrupted || roundCode != ExitLinkFailed;
+  roundResult = started ? ResultName(roundCode) : QString(NotStartedResult);
+  if (!started) ++notStarted;
   worst = WorseExitCode(worst, roundCode);
+  if (started) worstStarted = WorseExitCode(worstStarted, roundCode);
   if (onEnd) onEnd();
+}
+
+void StationUnit::Died(int signal) {
+  roundCode = ExitLinkFailed;
+  const QString name = SignalName(signal);
+  QString text = QString("the worker died (signal %1%2)").arg(signal).arg(name.isEmpty() ? QString() : ", " + name);
+  if (!step.isEmpty() && !chipEnded) text += " while " + QString(step).remove("...").trimmed().toLower();
+  Deliver({{"event", "error"}, {"text", text}});
+  if (chipEnded) return;
+  // Its number may be in the chip: it stays reserved in the serial file, never handed out again.
+  QJsonObject chip{{"event", "chip"}, {"chip", 1}, {"exit_code", int(ExitLinkFailed)}, {"result", InterruptedResult}};
+  if (serial.contains("serial")) {
+    chip["serial"] = serial["serial"];
+    chip["serial_state"] = serial["serial_state"];
+  }
+  Deliver(chip);
+  interrupted = true;
+}
+
+ChipRecord StationUnit::InterruptedRecord(const QString& file) const {
+  ChipRecord r = NewChipRecord(found.contains("port") ? found["port"].toString() : port, file);
+  r.started = IsoTimeText(roundStarted);
+  r.ended = IsoTimeText(roundEnded);
+  r.firmware = found["firmware"].toString();
+  r.device = found["device"].toString();
+  bool ok = false;
+  if (const qulonglong number = serial["serial"].toString().toULongLong(&ok); ok) {
+    r.serial = number;
+    r.serialState = serial["serial_state"].toString();
+  }
+  r.exitCode = int(ExitLinkFailed);
+  r.result = InterruptedResult;
+  r.steps = stepsTaken;
+  // The step it was in never ended.
+  if (!r.steps.isEmpty() && r.steps.last().result.isEmpty()) r.steps.last().result = InterruptedResult;
+  return r;
 }
 
 QString StationUnit::StatusLine(int nameWidth) const {
   const QString elapsed = clock.isValid() ? RunClock::ClockText(ended ? endedMs : clock.elapsed()) : QString();
   QString state;
   if (ended)
-    state = QString("%1  %2").arg(roundText, ResultName(roundCode));
+    state = QString("%1  %2").arg(roundText, roundResult);
   else
     state = percent >= 0 ? QString("%1 %2%").arg(step).arg(percent, 3) : step;
   return QString("%1  %2  %3").arg(name, -nameWidth).arg(elapsed, 5).arg(state);

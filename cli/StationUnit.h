@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
@@ -7,11 +8,15 @@
 #include <functional>
 #include <memory>
 
+#include "cli/ChipRecord.h"
+#include "cli/ChipSteps.h"
 #include "cli/ExitCodes.h"
 
 // One unit of a station: the worker run on it this round (quorven-cli
 // --events --port P ...), what its event stream has said, and its tally
-// over the rounds. Only the worker's stdout is read, one event a line.
+// over the rounds. Only the worker's stdout is read, one event a line. A
+// worker that dies says nothing more: what its events told is all there is
+// of its chip.
 class StationUnit {
 public:
   StationUnit(QString port, QString name);
@@ -29,19 +34,33 @@ public:
   // The line a terminal shows for the unit: step, percent, elapsed, result.
   QString StatusLine(int nameWidth) const;
 
-  // Over all rounds.
+  // Over all rounds. A round that never got to a chip (the port cannot be
+  // opened, nothing answers) is not started: no chip, and no failed one.
   int Chips() const { return chips; }
   int Passed() const { return passed; }
   int Failed() const { return failed; }
+  int NotStarted() const { return notStarted; }
   ExitCode WorstCode() const { return worst; }
+  // The worst result in words; "not started" when rounds not started were worse than every chip.
+  QString ResultText() const { return worst == worstStarted ? ResultName(worst) : QString(NotStartedResult); }
+  // The worst of the rounds that got to a chip.
+  ExitCode WorstStartedCode() const { return worstStarted; }
+
+  // This round's worker died in the middle of a chip, which has no record yet.
+  bool ChipInterrupted() const { return interrupted; }
+  // Its record as the events told it, of file, with its number still reserved.
+  ChipRecord InterruptedRecord(const QString& file) const;
   // A usage or file error, or a refused device, would only come again in
   // the next round, as a single run's --repeat has it: the unit runs no more.
   bool Retired() const { return worst == ExitUsage || worst == ExitRefused; }
 
 private:
   void TakeOutput();
+  void Deliver(const QJsonObject& event);
   void Take(const QJsonObject& event);
   void Ended();
+  // The worker was killed: says so, and ends its chip as interrupted.
+  void Died(int signal);
 
   QString port;
   QString name;
@@ -57,6 +76,17 @@ private:
   bool ended = false;
   ExitCode roundCode = ExitSucceeded;
   QString roundText;
-  int chips = 0, passed = 0, failed = 0;
+  QString roundResult;
+  // This round's chip, as far as its events went.
+  QDateTime roundStarted;
+  QDateTime roundEnded;
+  bool chipEnded = false;
+  bool interrupted = false;
+  QJsonObject found;
+  QJsonObject serial;
+  ChipSteps steps;
+  QList<ChipStep> stepsTaken;
+  int chips = 0, passed = 0, failed = 0, notStarted = 0;
   ExitCode worst = ExitSucceeded;
+  ExitCode worstStarted = ExitSucceeded;
 };

@@ -52,6 +52,7 @@ void StopSignals::TakeSignal() {
   char bytes[16];
   while (read(pipeEnds[0], bytes, sizeof bytes) > 0) {
   }
+  ++signalsTaken;
   interrupted = true;
   if (onStop) onStop();
 }
@@ -63,3 +64,9 @@ StopSignals::~StopSignals() = default;
 void StopSignals::TakeSignal() {}
 void IgnoreBrokenPipe() {}
 #endif
+
+void StopSignals::RequestStop() {
+  if (interrupted) return;
+  interrupted = true;
+  if (onStop) onStop();
+}

@@ -20,6 +20,11 @@ public:
   // Runs in the event loop after each signal.
   void SetHandler(std::function<void()> handler) { onStop = std::move(handler); }
   bool Interrupted() const { return interrupted; }
+  // How many signals came; a stop the program asked for itself is none.
+  int SignalsTaken() const { return signalsTaken; }
+  // The program stops itself as a signal would stop it (its reader went
+  // away): the handler runs once, unless a stop is already under way.
+  void RequestStop();
 
 private:
   void TakeSignal();
@@ -27,6 +32,7 @@ private:
   std::unique_ptr<QSocketNotifier> notifier;
   std::function<void()> onStop;
   bool interrupted = false;
+  int signalsTaken = 0;
 };
 
 // A reader that went away (quorven-cli ... | head -1) makes a write fail

@@ -14,11 +14,16 @@
 #include "cli/RunLog.h"
 #include "cli/RunReport.h"
 #include "cli/ShellQuote.h"
+#include "cli/StandardStreams.h"
 #include "cli/StationRun.h"
 #include "cli/StopSignals.h"
 
 // False when the stream did not take it all (a full disk, a closed pipe).
 static bool Print(FILE* stream, const QString& text) {
+  if (stream == stdout && StandardOutputWasClosed()) {
+    errno = EBADF;
+    return false;
+  }
   const QByteArray bytes = text.toLocal8Bit();
   return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size()) &&
          std::fflush(stream) == 0;
@@ -31,6 +36,7 @@ static int Printed(const QString& text) {
 }
 
 int main(int argc, char* argv[]) {
+  KeepStandardStreamsOpen();
   QCoreApplication app(argc, argv);
   IgnoreBrokenPipe();
   if (const std::optional<int> undecodable = FirstUndecodableArgument(argc, argv)) {

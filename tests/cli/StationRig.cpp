@@ -28,6 +28,15 @@ bool WaitForRoundPrompt(QProcess& cli, QByteArray& err, int nth) {
   return WaitForStderr(cli, err, "Replace the chips and press Enter (q to quit)", nth);
 }
 
+QString TableLine(const CliRig::Result& result, const QString& unit) {
+  const QStringList lines = result.OutLines();
+  qsizetype k = 0;
+  while (k < lines.size() && lines[k].simplified() != "unit chips passed failed result") ++k;
+  for (++k; k < lines.size(); ++k)
+    if (lines[k].startsWith(unit + " ")) return lines[k].simplified();
+  return {};
+}
+
 CliRig::Result RunCli(const QString& folder, const QStringList& args) {
   QProcess process;
   process.setWorkingDirectory(folder);

@@ -32,5 +32,8 @@ private:
 // Reads the program's stderr until it has asked for the next round for the nth time.
 bool WaitForRoundPrompt(QProcess& cli, QByteArray& err, int nth);
 
+// The line of the station's closing table for unit, columns squeezed to single spaces.
+QString TableLine(const CliRig::Result& result, const QString& unit);
+
 // quorven-cli run in folder with exactly these arguments (no --port added).
 CliRig::Result RunCli(const QString& folder, const QStringList& args);

@@ -277,7 +277,7 @@ private slots:
   void workerProcessGroup() {
     QFETCH(bool, own);
     QProcess worker;
-    if (own) StartInOwnProcessGroup(worker);
+    if (own) StartAsWorker(worker);
     worker.start("sleep", {"30"});
     QVERIFY(worker.waitForStarted());
     const pid_t pid = pid_t(worker.processId());

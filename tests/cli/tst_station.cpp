@@ -11,16 +11,6 @@ namespace {
 
 const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
 
-// The line of the station's closing table for unit, columns squeezed to single spaces.
-QString TableLine(const CliRig::Result& result, const QString& unit) {
-  const QStringList lines = result.OutLines();
-  qsizetype k = 0;
-  while (k < lines.size() && lines[k].simplified() != "unit chips passed failed result") ++k;
-  for (++k; k < lines.size(); ++k)
-    if (lines[k].startsWith(unit + " ")) return lines[k].simplified();
-  return {};
-}
-
 }  // namespace
 
 // Several units under one station, each in a worker of its own: a unit that
@@ -49,9 +39,10 @@ private slots:
     QVERIFY2(out.contains("unitD  error: The line to the programmer was lost."), qPrintable(out));
     QCOMPARE(TableLine(result, "unitA"), QString("unitA 1 1 0 succeeded"));
     QCOMPARE(TableLine(result, "unitB"), QString("unitB 1 1 0 succeeded"));
-    QCOMPARE(TableLine(result, "unitC"), QString("unitC 1 0 1 communication failure"));
+    // Nothing answered unit C: no chip was touched there.
+    QCOMPARE(TableLine(result, "unitC"), QString("unitC 0 0 0 not started"));
     QCOMPARE(TableLine(result, "unitD"), QString("unitD 1 0 1 communication failure"));
-    QCOMPARE(TableLine(result, "total"), QString("total 4 2 2 communication failure"));
+    QCOMPARE(TableLine(result, "total"), QString("total 3 2 1 communication failure"));
   }
 
   void ctrlCStopsEveryWorkerBetweenTwoExchanges() {
@@ -107,7 +98,7 @@ private slots:
     result.out = cli.readAllStandardOutput();
     QVERIFY2(result.exitCode == 2, qPrintable(result.Describe()));
     QCOMPARE(TableLine(result, "unitA"), QString("unitA 2 2 0 succeeded"));
-    QCOMPARE(TableLine(result, "unitB"), QString("unitB 2 1 1 communication failure"));
+    QCOMPARE(TableLine(result, "unitB"), QString("unitB 1 1 0 not started"));
     QCOMPARE(station.Unit(1).ChipImage(), ChipPattern(Code1.Size));
   }
 
