@@ -121,7 +121,7 @@ private:
   ExitCode RunChip(int index, ChipReport& chip);
   // The image written at the end of a run: FILE of read, OUT of convert.
   std::optional<ExitCode> WriteImage(const QString& file, FileFormat format, int32_t size);
-  // The chip's number is spent, or given back for the next chip.
+  // The chip's number is used up, or given back for the next chip.
   ExitCode SettleSerial(uint64_t number, ExitCode chipCode);
   std::optional<ExitCode> OpenHistory();
   // Its record, written when the chip has ended; the exit code to end with when it cannot be.
@@ -153,7 +153,7 @@ private:
   PortChoice port;
   QElapsedTimer clock;
   std::optional<SerialSource> serials;
-  // What the chip's serial number became: committed, returned or skipped.
+  // What the chip's serial number became: committed, returned, skipped or spent.
   QString serialState;
   std::optional<History> history;
   bool operationRunning = false;
@@ -596,14 +596,14 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
     if (!serial) return Fail(ExitUsage, error);
     // The number after a run of passed chips may have outgrown its field.
     if (const QString fault = SerialValueFault(*o.serial, *serial); !fault.isEmpty()) {
-      serials->Settle(*serial, false);
+      serials->Settle(*serial, serials->StateAfter(false, false));
       return Fail(ExitUsage, "--serial: " + fault);
     }
   }
   const Detection found = port.Detect();
   if (found.result != Detection::Found || stop.Interrupted()) {
     // Nothing was programmed: the number is the next chip's.
-    if (serial) serials->Settle(*serial, false);
+    if (serial) serials->Settle(*serial, serials->StateAfter(false, false));
     if (stop.Interrupted()) return ExitStopped;
     return Fail(ExitLinkFailed, port.FailureMessage(found));
   }
@@ -655,13 +655,17 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
 
 ExitCode CommandRun::SettleSerial(uint64_t number, ExitCode chipCode) {
   const bool passed = chipCode == ExitSucceeded;
-  serialState = passed ? "committed" : o.serialFailed == SerialFailed::Skip ? "skipped" : "returned";
-  if (const QString error = serials->Settle(number, passed); !error.isEmpty())
+  // Whatever the outcome, a chip that got a byte of the number may carry it.
+  const SerialState state = serials->StateAfter(passed, ops.DataSent(o.serial->address, o.serial->width));
+  serialState = SerialStateName(state);
+  if (const QString error = serials->Settle(number, state); !error.isEmpty())
     return Fail(ExitUsage, QString("%1 The serial number %2 was written into this chip and could not be %3: do not"
                                    " use it again. The run stops here.")
                                .arg(QString(error).replace('\n', ' '))
                                .arg(qulonglong(number))
-                               .arg(passed ? "committed" : "given back"));
+                               .arg(state == SerialState::Returned   ? QString("given back")
+                                    : state == SerialState::Committed ? serialState
+                                                                      : "recorded as " + serialState));
   return chipCode;
 }
 
