@@ -714,6 +714,7 @@ void CommandRun::ReportChipEvent(const ChipReport& chip) {
 }
 
 CommandRun::Answer CommandRun::AskForNextChip() {
+  ForgetEarlyAnswers();
   console.Prompt("Insert the next chip and press Enter (q to quit) ");
   const std::optional<QString> answer = ReadAnswerLine(stop);
   if (stop.Interrupted()) {

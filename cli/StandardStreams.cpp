@@ -5,10 +5,15 @@
 #ifdef Q_OS_UNIX
 #include <QSocketNotifier>
 #include <cerrno>
+#include <termios.h>
 #include <unistd.h>
 
 bool StandardInputIsTerminal() { return isatty(STDIN_FILENO); }
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO); }
+
+void DiscardTerminalInput() {
+  if (isatty(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
+}
 
 StandardInputWatch::StandardInputWatch(std::function<void(const QByteArray&)> bytesHandler,
                                        std::function<void()> endHandler)
@@ -35,6 +40,7 @@ void StandardInputWatch::Take() {
 
 bool StandardInputIsTerminal() { return false; }
 bool StandardErrorIsTerminal() { return false; }
+void DiscardTerminalInput() {}
 
 StandardInputWatch::StandardInputWatch(std::function<void(const QByteArray&)> bytesHandler,
                                        std::function<void()> endHandler)
