@@ -40,6 +40,7 @@
 #include "files/FormatSniff.h"
 #include "link/ComPortName.h"
 #include "link/ParamTable.h"
+#include "link/Transport.h"
 #include "ops/DeviceOperations.h"
 #include "ops/DeviceRefusal.h"
 
@@ -552,6 +553,8 @@ ExitCode CommandRun::RunChips() {
     const QDateTime started = QDateTime::currentDateTime();
     console.Steps().Take();
     chip.exitCode = RunChip(index, chip);
+    // That fault has been told: the next chip answers only for what comes after it.
+    if (chip.exitCode == ExitLinkFailed) OpenLinkAccount();
     chip.messages = console.MessageLines().mid(linesBefore);
     if (auto end = RecordChip(chip, started)) chip.exitCode = *end;
     ReportChipEvent(chip);
@@ -587,6 +590,11 @@ ExitCode CommandRun::RunChips() {
 ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
   serialState.clear();
   if (stop.Interrupted()) return ExitStopped;
+  // The port stays open from one chip to the next, and the next detection
+  // would clear it: what came since the last chip's outcome answered nothing.
+  if (chip.chip > 1 && !LinkInStep())
+    return Fail(ExitLinkFailed, "The programmer sent bytes that no command asked for after the last chip had ended;"
+                                " this chip was not started.");
   // Reserved before the unit is asked, so that no other run sharing the
   // serial file can take the same number while this chip is programmed.
   std::optional<uint64_t> serial;
