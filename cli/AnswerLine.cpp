@@ -32,3 +32,9 @@ std::optional<QString> ReadAnswerLine(const StopSignals& stop) {
   typedAhead.remove(0, end + 1);
   return line;
 }
+
+void ForgetEarlyAnswers() {
+  if (!StandardInputIsTerminal()) return;
+  typedAhead.clear();
+  DiscardTerminalInput();
+}

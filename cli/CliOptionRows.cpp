@@ -208,7 +208,8 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        [](CliOptions& o, const QString&) { return o.repeat = true, QString(); }, Repeats,
        "erase, blank, lock, program, verify and auto"},
       {"serial-failed", 0, "reuse|skip",
-       "what a failed chip's serial number becomes: reuse\n(the default) gives it to the next chip, skip never\nuses it again",
+       "what a failed chip's serial number becomes: reuse\n(the default) gives it to the next chip unless a\n"
+       "frame already carried a byte of it (then it is spent),\nskip never uses it again",
        [](CliOptions& o, const QString& v) {
          if (v != "reuse" && v != "skip") return QString("expected reuse or skip");
          o.serialFailed = v == "skip" ? SerialFailed::Skip : SerialFailed::Reuse;

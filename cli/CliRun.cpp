@@ -41,6 +41,7 @@
 #include "files/FormatSniff.h"
 #include "link/ComPortName.h"
 #include "link/ParamTable.h"
+#include "link/Transport.h"
 #include "ops/DeviceOperations.h"
 #include "ops/DeviceRefusal.h"
 
@@ -123,7 +124,7 @@ private:
   ExitCode RunChip(int index, ChipReport& chip);
   // The image written at the end of a run: FILE of read, OUT of convert.
   std::optional<ExitCode> WriteImage(const QString& file, FileFormat format, int32_t size);
-  // The chip's number is spent, or given back for the next chip.
+  // The chip's number is used up, or given back for the next chip.
   ExitCode SettleSerial(uint64_t number, ExitCode chipCode);
   std::optional<ExitCode> OpenHistory();
   // Its record, written when the chip has ended; the exit code to end with when it cannot be.
@@ -161,7 +162,7 @@ private:
   PortChoice port;
   QElapsedTimer clock;
   std::optional<SerialSource> serials;
-  // What the chip's serial number became: committed, returned or skipped.
+  // What the chip's serial number became: committed, returned, skipped or spent.
   QString serialState;
   std::optional<History> history;
   bool operationRunning = false;
@@ -560,6 +561,8 @@ ExitCode CommandRun::RunChips() {
     const QDateTime started = QDateTime::currentDateTime();
     console.Steps().Take();
     chip.exitCode = RunChip(index, chip);
+    // That fault has been told: the next chip answers only for what comes after it.
+    if (chip.exitCode == ExitLinkFailed) OpenLinkAccount();
     chip.messages = console.MessageLines().mid(linesBefore);
     if (auto end = RecordChip(chip, started)) chip.exitCode = *end;
     ReportChipEvent(chip);
@@ -595,6 +598,11 @@ ExitCode CommandRun::RunChips() {
 ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
   serialState.clear();
   if (stop.Interrupted()) return ExitStopped;
+  // The port stays open from one chip to the next, and the next detection
+  // would clear it: what came since the last chip's outcome answered nothing.
+  if (chip.chip > 1 && !LinkInStep())
+    return Fail(ExitLinkFailed, "The programmer sent bytes that no command asked for after the last chip had ended;"
+                                " this chip was not started.");
   // Reserved before the unit is asked, so that no other run sharing the
   // serial file can take the same number while this chip is programmed.
   std::optional<uint64_t> serial;
@@ -607,7 +615,7 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
       events->Emit("serial", {{"serial", QString::number(qulonglong(*serial))}, {"serial_state", "reserved"}});
     // The number after a run of passed chips may have outgrown its field.
     if (const QString fault = SerialValueFault(*o.serial, *serial); !fault.isEmpty()) {
-      serials->Settle(*serial, false);
+      serials->Settle(*serial, serials->StateAfter(false, false));
       return Fail(ExitUsage, "--serial: " + fault);
     }
   }
@@ -617,7 +625,7 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
     events->Emit("found", {{"firmware", found.firmware}, {"device", report.device}, {"port", found.device}});
   if (found.result != Detection::Found || stop.Interrupted()) {
     // Nothing was programmed: the number is the next chip's.
-    if (serial) serials->Settle(*serial, false);
+    if (serial) serials->Settle(*serial, serials->StateAfter(false, false));
     if (stop.Interrupted()) return ExitStopped;
     chip.notStarted = true;
     return Fail(ExitLinkFailed, port.FailureMessage(found));
@@ -669,13 +677,17 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
 
 ExitCode CommandRun::SettleSerial(uint64_t number, ExitCode chipCode) {
   const bool passed = chipCode == ExitSucceeded;
-  serialState = passed ? "committed" : o.serialFailed == SerialFailed::Skip ? "skipped" : "returned";
-  if (const QString error = serials->Settle(number, passed); !error.isEmpty())
+  // Whatever the outcome, a chip that got a byte of the number may carry it.
+  const SerialState state = serials->StateAfter(passed, ops.DataSent(o.serial->address, o.serial->width));
+  serialState = SerialStateName(state);
+  if (const QString error = serials->Settle(number, state); !error.isEmpty())
     return Fail(ExitUsage, QString("%1 The serial number %2 was written into this chip and could not be %3: do not"
                                    " use it again. The run stops here.")
                                .arg(QString(error).replace('\n', ' '))
                                .arg(qulonglong(number))
-                               .arg(passed ? "committed" : "given back"));
+                               .arg(state == SerialState::Returned   ? QString("given back")
+                                    : state == SerialState::Committed ? serialState
+                                                                      : "recorded as " + serialState));
   return chipCode;
 }
 
@@ -714,6 +726,7 @@ void CommandRun::ReportChipEvent(const ChipReport& chip) {
 }
 
 CommandRun::Answer CommandRun::AskForNextChip() {
+  ForgetEarlyAnswers();
   console.Prompt("Insert the next chip and press Enter (q to quit) ");
   const std::optional<QString> answer = ReadAnswerLine(stop);
   if (stop.Interrupted()) {

@@ -1,6 +1,7 @@
 #include "cli/SerialNumber.h"
 
 #include <QFile>
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 
@@ -123,30 +124,55 @@ QByteArray SerialBook::Text() const {
 }
 
 std::optional<SerialBook> SerialBook::Parse(const QByteArray& text, QString* error) {
-  const QStringList lines = QString::fromLatin1(text).split('\n', Qt::SkipEmptyParts);
+  const QStringList lines = QString::fromLatin1(text).split('\n');
   SerialBook book;
-  const auto fail = [&](const QString& line) {
-    *error = QString("the serial file holds \"%1\", not the next serial number").arg(line.trimmed().left(40));
+  // The line each number of the book came from.
+  QHash<uint64_t, int> listedAt;
+  int firstLine = 0;
+  const auto fail = [&](int line, const QString& why) {
+    *error = QString("line %1: %2").arg(line).arg(why);
     return std::nullopt;
   };
   for (int i = 0; i < lines.size(); ++i) {
-    const QStringList words = lines[i].trimmed().split(' ', Qt::SkipEmptyParts);
+    const QString line = lines[i].trimmed();
+    if (line.isEmpty()) continue;
+    const int number = i + 1;
+    const QString shown = QString("\"%1\"").arg(line.left(40));
+    const QStringList words = line.split(' ', Qt::SkipEmptyParts);
     const auto value = DecimalOrHexValue(words.value(words.size() - 1));
-    if (!value || words.size() > 2) return fail(lines[i]);
-    if (i == 0 && words.size() == 1)
+    const bool listed = firstLine > 0 && words.size() == 2 && (words[0] == "reserved" || words[0] == "returned");
+    if (!value || (firstLine == 0 && words.size() != 1) || (firstLine > 0 && !listed))
+      return fail(number, QString("the serial file holds %1, not the next serial number").arg(shown));
+    if (firstLine == 0) {
+      firstLine = number;
       book.next = *value;
-    else if (i > 0 && words.size() == 2 && words[0] == "reserved")
-      book.reserved.append(*value);
-    else if (i > 0 && words.size() == 2 && words[0] == "returned")
-      book.returned.append(*value);
-    else
-      return fail(lines[i]);
+      continue;
+    }
+    if (*value >= book.next)
+      return fail(number, QString("%1 names a number that line %2 says was never handed out (the next is %3)")
+                              .arg(shown)
+                              .arg(firstLine)
+                              .arg(qulonglong(book.next)));
+    if (const auto before = listedAt.constFind(*value); before != listedAt.constEnd())
+      return fail(number, QString("%1 contradicts line %2, which lists the same number").arg(shown).arg(*before));
+    listedAt.insert(*value, number);
+    (words[0] == "reserved" ? book.reserved : book.returned).append(*value);
   }
-  if (lines.isEmpty()) return fail(QString());
+  if (firstLine == 0) return fail(1, "the serial file holds \"\", not the next serial number");
   return book;
 }
 
 QString SerialLockPath(const QString& serialFile) { return serialFile + ".lock"; }
+
+QString SerialStateName(SerialState state) {
+  switch (state) {
+    case SerialState::Committed: return "committed";
+    case SerialState::Skipped: return "skipped";
+    case SerialState::Spent: return "spent";
+    case SerialState::Returned: return "returned";
+  }
+  return {};
+}
 
 SerialSource::SerialSource(const SerialField& field, const QString& path, SerialFailed failed)
     : field(field), path(path), failed(failed) {
@@ -184,12 +210,18 @@ std::optional<uint64_t> SerialSource::Reserve(QString* error) {
   return number;
 }
 
-QString SerialSource::Settle(uint64_t number, bool passed) {
+SerialState SerialSource::StateAfter(bool passed, bool reachedChip) const {
+  if (passed) return SerialState::Committed;
+  if (failed == SerialFailed::Skip) return SerialState::Skipped;
+  return reachedChip ? SerialState::Spent : SerialState::Returned;
+}
+
+QString SerialSource::Settle(uint64_t number, SerialState state) {
   return Update([&](SerialBook& book) {
-    if (passed || failed == SerialFailed::Skip)
-      book.Commit(number);
-    else
+    if (state == SerialState::Returned)
       book.GiveBack(field, number);
+    else
+      book.Commit(number);
     return QString();
   });
 }

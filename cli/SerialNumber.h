@@ -42,7 +42,10 @@ QString StoreSerialFile(const QString& path, uint64_t next);
 // handed out; then a line "reserved N" for each number a chip is being
 // programmed with, and "returned N" for each number a failed chip gave back
 // for the next chip to take. A run killed in the middle of a chip leaves
-// its number reserved: it is never handed out again.
+// its number reserved: it is never handed out again. Every other number
+// below the first line's has been used up. A file whose lines contradict
+// each other (a number listed twice, or one listed that was never handed
+// out) is refused, since any number taken from it might be in a chip already.
 struct SerialBook {
   uint64_t next = 1;
   QList<uint64_t> reserved;
@@ -51,7 +54,7 @@ struct SerialBook {
   // The smallest number given back, else the next one; nothing, with the
   // reason, when no number would follow it.
   std::optional<uint64_t> Take(const SerialField& field, QString* error);
-  // The chip passed (or, when failed chips spend their number, failed).
+  // The number is used up: its chip passed, or may carry it.
   void Commit(uint64_t number);
   // The chip failed: the next chip gets the number.
   void GiveBack(const SerialField& field, uint64_t number);
@@ -66,6 +69,14 @@ QString SerialLockPath(const QString& serialFile);
 // --serial-failed: what a failed chip's number becomes.
 enum class SerialFailed { Reuse, Skip };
 
+// What a chip's number became when the chip ended: committed (it passed),
+// skipped (it failed and --serial-failed skip), spent (it failed after a
+// frame carried a byte of the number, which the chip may hold now), or
+// returned (it failed before any did, and the next chip takes the number).
+enum class SerialState { Committed, Skipped, Spent, Returned };
+// The word the history, the events and the messages use.
+QString SerialStateName(SerialState state);
+
 // Hands out the serial numbers of a run. With a serial file, every step
 // reads and replaces the file under an exclusive lock, so that runs on
 // several units sharing the file never give one number to two chips.
@@ -75,8 +86,11 @@ public:
 
   // The number for the chip about to be programmed; nothing, with the reason.
   std::optional<uint64_t> Reserve(QString* error);
-  // The chip has ended; the reason when the file could not take it.
-  QString Settle(uint64_t number, bool passed);
+  // What the number of a chip that ended becomes; reachedChip: a frame
+  // carried a byte of it.
+  SerialState StateAfter(bool passed, bool reachedChip) const;
+  // Keeps that in the file; the reason when the file could not take it.
+  QString Settle(uint64_t number, SerialState state);
 
 private:
   template <typename Change>

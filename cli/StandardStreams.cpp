@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <cerrno>
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +25,10 @@ void KeepStandardStreamsOpen() {
 bool StandardOutputWasClosed() { return stdoutClosed; }
 bool StandardInputIsTerminal() { return isatty(STDIN_FILENO); }
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO); }
+
+void DiscardTerminalInput() {
+  if (isatty(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
+}
 
 StandardInputWatch::StandardInputWatch(std::function<void(const QByteArray&)> bytesHandler,
                                        std::function<void()> endHandler)
@@ -52,6 +57,7 @@ void KeepStandardStreamsOpen() {}
 bool StandardOutputWasClosed() { return false; }
 bool StandardInputIsTerminal() { return false; }
 bool StandardErrorIsTerminal() { return false; }
+void DiscardTerminalInput() {}
 
 StandardInputWatch::StandardInputWatch(std::function<void(const QByteArray&)> bytesHandler,
                                        std::function<void()> endHandler)

@@ -20,6 +20,8 @@ bool StandardOutputWasClosed();
 
 bool StandardInputIsTerminal();
 bool StandardErrorIsTerminal();
+// Throws away what was typed at the terminal and not read yet; elsewhere nothing.
+void DiscardTerminalInput();
 
 // Standard input as events of the event loop, for as long as the watch
 // lives: onBytes gets whatever arrived, onEnd runs once when the input ends

@@ -137,6 +137,7 @@ void Station::RunRound() {
 }
 
 bool Station::AskForNextRound() {
+  ForgetEarlyAnswers();
   Print(stderr, "Replace the chips and press Enter (q to quit) ");
   const std::optional<QString> answer = ReadAnswerLine(stop);
   if (!answer || stop.Interrupted()) {

@@ -29,6 +29,7 @@ OperationOutcome DeviceOperations::Run(int index) {
   MsgLine = 0;
   OpFailed = false;
   blocksSkipped = 0;
+  dataSent.clear();
   lineUse = {};
 
   outcome = {};

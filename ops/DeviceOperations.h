@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "ops/OperationOutcome.h"
 #include "ops/OperationTable.h"
@@ -57,6 +59,9 @@ public:
   bool SkipBlankBlocks = false;
   // The blocks the Program steps of the last Run left out.
   int BlocksSkipped() const { return blocksSkipped; }
+  // Whether a 'D' frame of the last Run carried any byte of the buffer from
+  // first on for count bytes: once one has gone out, the chip may hold them.
+  bool DataSent(int32_t first, int32_t count) const;
 
   // What the last Run asked of the line: the bytes of its frames and of the
   // replies it waited for, and its fixed pauses. On a line of a given baud
@@ -163,6 +168,8 @@ private:
   // The text ClaimSuccess is holding back; empty when none.
   QString unconfirmed;
   int blocksSkipped = 0;
+  // The buffer ranges, first and end, the 'D' frames of the last Run carried.
+  std::vector<std::pair<int32_t, int32_t>> dataSent;
   LineUse lineUse;
   std::atomic<bool> stopRequested{false};
   static_assert(std::atomic<bool>::is_always_lock_free, "RequestStop must be safe in a signal handler");

@@ -55,6 +55,7 @@ void DeviceOperations::ProgramDevice() {
     }
 
     OperationExchange(Frame('D', QByteArray(reinterpret_cast<const char*>(&Buffer[first]), blockBytes)), 1);
+    dataSent.emplace_back(first, first + blockBytes);
     if (TimedOut) {
       CommunicationFailure();
       return;
@@ -98,6 +99,12 @@ void DeviceOperations::ProgramDevice() {
   Progress = 100;
   ShowProgress();
   AppendMsg("   OK!");
+}
+
+bool DeviceOperations::DataSent(int32_t first, int32_t count) const {
+  const int64_t end = int64_t(first) + count;
+  return std::any_of(dataSent.begin(), dataSent.end(),
+                     [&](const auto& sent) { return sent.first < end && first < sent.second; });
 }
 
 QString DeviceOperations::ProgramErrorAddress() {

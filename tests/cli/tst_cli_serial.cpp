@@ -126,6 +126,39 @@ private slots:
     QCOMPARE(err.count("Insert the next chip"), 1);
   }
 
+  // Lines that contradict each other: any number taken from such a file
+  // might be in a chip already, so the run refuses it before the first frame.
+  void refusesASerialFileThatContradictsItself_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("returned twice") << QByteArray("10\nreturned 7\nreturned 7\n")
+                                    << "line 3: \"returned 7\" contradicts line 2, which lists the same number";
+    QTest::newRow("reserved and returned") << QByteArray("10\nreserved 7\nreturned 7\n")
+                                           << "line 3: \"returned 7\" contradicts line 2";
+    QTest::newRow("reserved twice, a blank line between")
+        << QByteArray("10\r\nreserved 0x7\r\n\r\nreserved 7\r\n") << "line 4: \"reserved 7\" contradicts line 2";
+    QTest::newRow("reserved at the next number") << QByteArray("10\nreserved 10\n")
+                                                 << "line 2: \"reserved 10\" names a number that line 1 says was"
+                                                    " never handed out (the next is 10)";
+    QTest::newRow("returned above it") << QByteArray("\n10\nreturned 12\n")
+                                       << "line 3: \"returned 12\" names a number that line 2 says";
+    QTest::newRow("a second next number") << QByteArray("10\n11\n")
+                                          << "line 2: the serial file holds \"11\", not the next serial number";
+  }
+  void refusesASerialFileThatContradictsItself() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QString serialFile = rig.WriteFile("next.txt", content);
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    const CliRig::Result result = rig.Run({"program", image, "--serial", "7F0:2", "--serial-file", serialFile});
+    QCOMPARE(result.exitCode, 3);
+    QVERIFY2(result.err.contains((serialFile + ": " + reason).toUtf8()), qPrintable(result.Describe()));
+    QCOMPARE(rig.sim.LogLines(), QStringList());
+    QCOMPARE(FileText(serialFile), content);
+  }
+
   void refusesAFieldOutsideTheChip() {
     CliRig rig(Code1);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));

@@ -251,6 +251,44 @@ private slots:
     QCOMPARE(terminal, pty);
   }
 
+  // Typed ahead: what a terminal holds is thrown away, a pipe's lines stay.
+  void terminalInputIsDiscarded_data() {
+    QTest::addColumn<bool>("pty");
+    QTest::addColumn<QByteArray>("read");
+    QTest::newRow("terminal") << true << QByteArray("late\n");
+    QTest::newRow("pipe") << false << QByteArray("early\nlate\n");
+  }
+  void terminalInputIsDiscarded() {
+    QFETCH(bool, pty);
+    QFETCH(QByteArray, read);
+    // ends[0] is read as standard input, ends[1] typed into.
+    int ends[2] = {-1, -1};
+    if (pty) {
+      ends[1] = posix_openpt(O_RDWR | O_NOCTTY);
+      QVERIFY(ends[1] >= 0 && grantpt(ends[1]) == 0 && unlockpt(ends[1]) == 0);
+      ends[0] = open(ptsname(ends[1]), O_RDWR | O_NOCTTY);
+    } else {
+      QCOMPARE(pipe(ends), 0);
+    }
+    QVERIFY(ends[0] >= 0);
+    QByteArray got;
+    {
+      const StandardDescriptorSwap swap(STDIN_FILENO, ends[0]);
+      QCOMPARE(write(ends[1], "early\n", 6), ssize_t(6));
+      DiscardTerminalInput();
+      QCOMPARE(write(ends[1], "late\n", 5), ssize_t(5));
+      char bytes[64];
+      while (!got.endsWith("late\n")) {
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n <= 0) break;
+        got.append(bytes, n);
+      }
+    }
+    close(ends[0]);
+    close(ends[1]);
+    QCOMPARE(got, read);
+  }
+
   void standardInputArrivesThenEndsOnce() {
     int ends[2];
     QCOMPARE(pipe(ends), 0);

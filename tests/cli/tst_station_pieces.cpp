@@ -106,10 +106,10 @@ private slots:
     QString error;
     QCOMPARE(*one.Reserve(&error), uint64_t(5));
     QCOMPARE(*other.Reserve(&error), uint64_t(6));
-    QVERIFY(one.Settle(5, true).isEmpty());
-    QVERIFY(other.Settle(6, false).isEmpty());
+    QVERIFY(one.Settle(5, one.StateAfter(true, false)).isEmpty());
+    QVERIFY(other.Settle(6, other.StateAfter(false, false)).isEmpty());
     QCOMPARE(*one.Reserve(&error), uint64_t(failed == int(SerialFailed::Reuse) ? 6 : 7));
-    QVERIFY(one.Settle(failed == int(SerialFailed::Reuse) ? 6 : 7, true).isEmpty());
+    QVERIFY(one.Settle(failed == int(SerialFailed::Reuse) ? 6 : 7, one.StateAfter(true, false)).isEmpty());
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), file);

@@ -13,9 +13,11 @@ namespace {
 const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
 constexpr int SerialAddress = 0x7F0;
 
-uint64_t SerialIn(const SimUnit& unit) {
-  const QByteArray bytes = unit.ChipImage().mid(SerialAddress, 2);
-  return bytes.size() == 2 ? uchar(bytes[0]) | (uchar(bytes[1]) << 8) : 0;
+uint64_t SerialIn(const SimUnit& unit, int width = 2) {
+  const QByteArray bytes = unit.ChipImage().mid(SerialAddress, width);
+  uint64_t value = 0;
+  for (int i = bytes.size() - 1; i >= 0; --i) value = (value << 8) | uchar(bytes[i]);
+  return bytes.size() == width ? value : 0;
 }
 
 QList<ChipRecord> Records(const QString& path) {
@@ -108,6 +110,72 @@ private slots:
     QVERIFY2(summary.exitCode == 0, qPrintable(summary.Describe()));
     QCOMPARE(summary.OutLines().size(), 2);
     QCOMPARE(summary.OutLines()[1].simplified().section(' ', 1), QString("AT89C52 12 11 1 91.7"));
+  }
+
+  // A failed chip that got a byte of its number may carry it: the number is
+  // spent and goes to no other chip. One that got none gives it back.
+  void aNumberIsGivenBackOnlyWhileNoByteOfItWentOut_data() {
+    QTest::addColumn<bool>("station");
+    QTest::addColumn<QStringList>("firstUnit");  // the first chip's unit, besides its size
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QStringList>("serial");
+    QTest::addColumn<QString>("state");  // what the first chip's number became
+    QTest::addColumn<uint64_t>("second");
+    QTest::addColumn<QByteArray>("file");
+    const QStringList lastWStray{"--stray", "W8:0"};
+    QTest::newRow("single run, a stray byte after the last W")
+        << false << lastWStray << ChipPattern(Code1.Size) << QStringList{"--serial", "7F0:2:1000"} << "spent"
+        << uint64_t(1001) << QByteArray("1002\n");
+    QTest::newRow("station, a stray byte after the last W")
+        << true << lastWStray << ChipPattern(Code1.Size) << QStringList{"--serial", "7F0:2:1000"} << "spent"
+        << uint64_t(1001) << QByteArray("1002\n");
+    // The number's block is all FF, so it is never sent; the link fails after the block before it.
+    QByteArray blankEnd = ChipPattern(Code1.Size);
+    blankEnd.replace(0x700, 0x100, QByteArray(0x100, char(0xFF)));
+    QTest::newRow("single run, its block left out as blank")
+        << false << QStringList{"--stray", "W7:0"} << blankEnd
+        << QStringList{"--serial", "7F0:1:255", "--skip-blank"} << "returned" << uint64_t(255) << QByteArray("256\n");
+  }
+  void aNumberIsGivenBackOnlyWhileNoByteOfItWentOut() {
+    QFETCH(bool, station);
+    QFETCH(QStringList, firstUnit);
+    QFETCH(QByteArray, image);
+    QFETCH(QStringList, serial);
+    QFETCH(QString, state);
+    QFETCH(uint64_t, second);
+    QFETCH(QByteArray, file);
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    StationRig units(rig, {firstUnit});
+    QVERIFY2(units.Failure().isEmpty(), qPrintable(units.Failure()));
+    const QString db = rig.FilePath("history.db");
+    const QString next = rig.FilePath("next.txt");
+    const QStringList job = QStringList{"program", rig.WriteFile("image.bin", image), "--serial-file", next} + serial;
+    QProcess& cli = rig.Start(station ? QStringList{"station", "--port", units.Port(0), "--history", db, "--repeat"} + job
+                                      : QStringList{"--port", units.Port(0), "--history", db, "--repeat"} + job);
+    const auto prompt = [&](QByteArray& err, int nth) {
+      return station ? WaitForRoundPrompt(cli, err, nth)
+                     : WaitForStderr(cli, err, "Insert the next chip and press Enter (q to quit)", nth);
+    };
+    QByteArray err;
+    QVERIFY2(prompt(err, 1), err.constData());
+    QVERIFY(units.PointPort(0, rig.sim));
+    cli.write("\n");
+    QVERIFY2(prompt(err, 2), err.constData());
+    cli.write("q\n");
+    QVERIFY(cli.waitForFinished(10000));
+    QVERIFY2(cli.exitCode() == 2, (err + cli.readAllStandardError()).constData());
+
+    const QList<ChipRecord> records = Records(db);
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].result, QString("communication failure"));
+    QCOMPARE(records[0].serialState, state);
+    QCOMPARE(records[1].serialState, QString("committed"));
+    QCOMPARE(records[1].serial, std::optional<uint64_t>(second));
+    QCOMPARE(SerialIn(rig.sim, serial[1].section(':', 1, 1).toInt()), second);
+    // The spent number is in the failed chip.
+    if (state == "spent") QCOMPARE(SerialIn(units.Unit(0)), *records[0].serial);
+    QCOMPARE(FileText(next), file);
   }
 
   void twoStationsShareOneSerialFile() {
