@@ -145,8 +145,8 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        "where quorven.cfg, quorven.dev and auto.cfg are;\ndefault: the working directory when it holds\n"
        "quorven.cfg, else the window program's folder\n($XDG_DATA_HOME/quorven). They are only read.",
        ForRun, [](CliOptions& o, const QString& v) { return Text(o.folder, v); }},
-      {"format", 'f', "", "", ForRun, [](CliOptions& o, const QString& v) { return Format(o.format, v); }, HasFile, "a FILE",
-       nullptr, FormatWords, FormatHelp},
+      {"format", 'f', "", "", ForRun, [](CliOptions& o, const QString& v) { return Format(o.format, v); }, HasFile,
+       "a FILE", nullptr, FormatWords, FormatHelp},
       {"out-format", 0, "", "convert: the format of OUT; default: from its name",
        ForRun, [](CliOptions& o, const QString& v) { return Format(o.outFormat, v); }, IsConvert, "convert", nullptr,
        FormatWords},
@@ -177,7 +177,8 @@ const std::vector<CliOptionRow>& CliOptionRows() {
       {"skip-blank", 0, nullptr,
        "program and auto: leave out the blocks of the image\nthat are all FF. For an erased chip only: erase first,\n"
        "or run an Auto sequence with Erase before Program\nand Verify after it.",
-       ForRun, [](CliOptions& o, const QString&) { return o.skipBlank = true, QString(); }, Programs, "program and auto"},
+       ForRun, [](CliOptions& o, const QString&) { return o.skipBlank = true, QString(); }, Programs,
+       "program and auto"},
       {"erase-ok", 0, nullptr, "selftest: the chip in the socket may be erased and\noverwritten",
        ForRun, [](CliOptions& o, const QString&) { return o.eraseOk = true, QString(); }, IsSelfTest, "selftest"},
       {"log", 0, "FILE", "append a time-stamped line per step and result",
@@ -214,7 +215,8 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        ForRun | ForStation, [](CliOptions& o, const QString&) { return o.repeat = true, QString(); }, Repeats,
        "erase, blank, lock, program, verify and auto"},
       {"serial-failed", 0, "reuse|skip",
-       "what a failed chip's serial number becomes: reuse\n(the default) gives it to the next chip, skip never\nuses it again",
+       "what a failed chip's serial number becomes: reuse\n(the default) gives it to the next chip, skip never\n"
+       "uses it again",
        ForRun, [](CliOptions& o, const QString& v) {
          if (v != "reuse" && v != "skip") return QString("expected reuse or skip");
          o.serialFailed = v == "skip" ? SerialFailed::Skip : SerialFailed::Reuse;
@@ -244,7 +246,8 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        [](CliOptions& o, const QString&) { return o.csv = true, QString(); }},
       {"summary", 0, nullptr, "history: per device and day the chips, passed,\nfailed and yield", ForHistory,
        [](CliOptions& o, const QString&) { return o.summary = true, QString(); }},
-      {"help", 'h', nullptr, "this text", ForEvery, [](CliOptions& o, const QString&) { return o.help = true, QString(); }},
+      {"help", 'h', nullptr, "this text", ForEvery,
+       [](CliOptions& o, const QString&) { return o.help = true, QString(); }},
       {"version", 'V', nullptr, "the program's version",
        ForEvery, [](CliOptions& o, const QString&) { return o.version = true, QString(); }},
   };
@@ -255,6 +258,10 @@ const CliCommandRow* CommandRowNamed(const QString& name) {
   for (const CliCommandRow& row : CliCommandRows())
     if (name == row.name) return &row;
   return nullptr;
+}
+
+unsigned OptionsReadBy(const CliCommandRow& command) {
+  return command.reader == ForStation ? ForStation | ForRun : unsigned(command.reader);
 }
 
 QString InWords(const QStringList& items, const QString& separator, const QString& last) {

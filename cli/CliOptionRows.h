@@ -71,5 +71,8 @@ struct CliCommandRow {
 
 const std::vector<CliOptionRow>& CliOptionRows();
 const std::vector<CliCommandRow>& CliCommandRows();
+// Which options a command's line reads (OptionReader bits): a station's line
+// also carries a single run's, for its workers.
+unsigned OptionsReadBy(const CliCommandRow& command);
 // The row of the command word, or nothing.
 const CliCommandRow* CommandRowNamed(const QString& name);

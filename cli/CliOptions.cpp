@@ -36,18 +36,6 @@ QStringList OperandNames(const CliCommandRow& row) {
   return QString(row.operands).split(' ', Qt::SkipEmptyParts);
 }
 
-}  // namespace
-
-QString FormatFlag(FileFormat format) { return FormatInfo(format).Word; }
-
-std::optional<FileFormat> FormatOfFlag(const QString& flag) { return FormatOfWord(flag); }
-
-FileFormat CliOptions::FileFormat() const { return format ? *format : FormatFromName(file); }
-
-FileFormat CliOptions::OutFileFormat() const { return outFormat ? *outFormat : FormatFromName(outFile); }
-
-namespace {
-
 // One option word as the line gave it, before the command is known.
 struct GivenOption {
   const CliOptionRow* row = nullptr;
@@ -114,12 +102,6 @@ ReadLine ReadWords(const QStringList& arguments) {
   return line;
 }
 
-// Which options a command's line reads: a station's line also carries a
-// single run's, for its workers.
-unsigned ReadersOf(const CliCommandRow& command) {
-  return command.reader == ForStation ? ForStation | ForRun : unsigned(command.reader);
-}
-
 // "--probe applies to ports, not to erase"; "ports takes no --log; its
 // options are ...".
 QString NotReadBy(const CliOptionRow& row, const CliCommandRow& command) {
@@ -132,7 +114,8 @@ QString NotReadBy(const CliOptionRow& row, const CliCommandRow& command) {
   QStringList options;
   for (const CliOptionRow& other : CliOptionRows())
     if (other.readers & command.reader) options << OptionName(other);
-  return QString("%1 takes no %2; its options are %3").arg(command.name, OptionName(row), InWords(options, ", ", " and "));
+  return QString("%1 takes no %2; its options are %3")
+      .arg(command.name, OptionName(row), InWords(options, ", ", " and "));
 }
 
 // The station's line without the word station and the station's own
@@ -151,6 +134,14 @@ QStringList WorkerWords(const QStringList& arguments, const ReadLine& line) {
 
 }  // namespace
 
+QString FormatFlag(FileFormat format) { return FormatInfo(format).Word; }
+
+std::optional<FileFormat> FormatOfFlag(const QString& flag) { return FormatOfWord(flag); }
+
+FileFormat CliOptions::FileFormat() const { return format ? *format : FormatFromName(file); }
+
+FileFormat CliOptions::OutFileFormat() const { return outFormat ? *outFormat : FormatFromName(outFile); }
+
 std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString* error, CliOptions* partial) {
   const ReadLine line = ReadWords(arguments);
   QStringList positional = line.positional;
@@ -160,7 +151,7 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
   if (command) o.operation = OperationOfVerb(o.command);
   // Before the command is known to be one, its options are read as a single run's.
   const OptionReader reader = command ? command->reader : ForRun;
-  const unsigned readers = command ? ReadersOf(*command) : ForEvery;
+  const unsigned readers = command ? OptionsReadBy(*command) : ForEvery;
 
   QString firstError;
   // Every word is still read after a fault, so that --json and the command

@@ -232,8 +232,7 @@ private slots:
     for (const CliOptionRow& option : CliOptionRows()) {
       if ((option.readers & row->reader) && QByteArray("help version").split(' ').indexOf(option.name) < 0)
         own << option.name;
-      if (option.readers & (row->reader == ForStation ? ForStation | ForRun : unsigned(row->reader)))
-        taken << option.name;
+      if (option.readers & OptionsReadBy(*row)) taken << option.name;
     }
     QCOMPARE(OptionWords(QString(row->operands) + ' ' + row->help), own);
 
