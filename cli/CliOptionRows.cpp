@@ -1,5 +1,7 @@
 #include "cli/CliOptionRows.h"
 
+#include <QDate>
+
 #include "buffer/Buffer.h"
 #include "buffer/HexText.h"
 #include "cli/CliOptions.h"
@@ -31,12 +33,6 @@ bool Programs(const CliOptions& o) {
 QString Text(QString& field, const QString& value) {
   field = value;
   return {};
-}
-
-// "a, b or c".
-QString InWords(const QStringList& items, const QString& separator, const QString& last) {
-  if (items.size() < 2) return items.join(separator);
-  return items.mid(0, items.size() - 1).join(separator) + last + items.constLast();
 }
 
 // The formats' words as the help and the errors list them: "hex, bin or
@@ -106,14 +102,17 @@ const std::vector<CliCommandRow>& CliCommandRows() {
       {"program", "FILE", "load FILE into a fresh 0xFF buffer and program it"},
       {"verify", "FILE", "load FILE and verify the chip against it"},
       {"auto", "FILE", "load FILE and run the stored Auto sequence (auto.cfg)"},
-      {"ports", "[--probe] [--json]",
+      {"ports", "[--probe] [--json] [--port PATH ...]",
        "list the serial ports with their by-id names, USB\nids, serial numbers and COM numbers; --probe asks\n"
-       "each one whether a unit answers"},
+       "each one whether a unit answers",
+       ForPorts},
       {"station", "--port P1 --port P2 ... COMMAND [FILE]",
        "run COMMAND on every unit at once, one worker per\nunit, with a single run's options; also --repeat,\n"
-       "--history FILE, --no-history (man quorven-cli)"},
-      {"history", "[--since DATE] [--device NAME] [--csv|--json|--summary]",
-       "print the station database's records, or per device\nand day the chips, passed, failed and yield"},
+       "--json, --quiet, --history FILE, --no-history\n(man quorven-cli)",
+       ForStation},
+      {"history", "[--history FILE] [--since DATE] [--device NAME] [--csv|--json|--summary]",
+       "print the station database's records, or per device\nand day the chips, passed, failed and yield",
+       ForHistory},
       {"doctor", "",
        "check what keeps a unit unreachable or slow here: access\nto each serial port, ModemManager, an adapter's latency\n"
        "timer, the folder's files; say how to fix each; exit 0\nwhen nothing was found"},
@@ -131,24 +130,29 @@ const std::vector<CliOptionRow>& CliOptionRows() {
   static const std::vector<CliOptionRow> rows = {
       {"port", 'p', "N|COMn|PATH",
        "COM number 1 to 16 (mapped as in the window program;\nQUORVEN_COM<n> names its device) or a device path;\n"
-       "default: the port in quorven.cfg",
-       [](CliOptions& o, const QString& v) { return Text(o.port, v); }},
+       "default: the port in quorven.cfg. ports and station:\nonce for each port",
+       ForRun | ForPorts | ForStation,
+       [](CliOptions& o, const QString& v) {
+         o.ports << v;
+         return Text(o.port, v);
+       },
+       nullptr, nullptr, nullptr, nullptr, nullptr, ForPorts | ForStation},
       {"device", 'd', "NAME|INDEX",
        "catalogue record by name (case-insensitive; a name\nwins over an index) or index; default: the selected\n"
-       "device in quorven.cfg",
-       [](CliOptions& o, const QString& v) { return Text(o.device, v); }},
+       "device in quorven.cfg. history: that device's records",
+       ForRun | ForHistory, [](CliOptions& o, const QString& v) { return Text(o.device, v); }},
       {"folder", 0, "DIR",
        "where quorven.cfg, quorven.dev and auto.cfg are;\ndefault: the working directory when it holds\n"
        "quorven.cfg, else the window program's folder\n($XDG_DATA_HOME/quorven). They are only read.",
-       [](CliOptions& o, const QString& v) { return Text(o.folder, v); }},
-      {"format", 'f', "", "", [](CliOptions& o, const QString& v) { return Format(o.format, v); }, HasFile, "a FILE",
-       nullptr, FormatWords, FormatHelp},
+       ForRun, [](CliOptions& o, const QString& v) { return Text(o.folder, v); }},
+      {"format", 'f', "", "", ForRun, [](CliOptions& o, const QString& v) { return Format(o.format, v); }, HasFile,
+       "a FILE", nullptr, FormatWords, FormatHelp},
       {"out-format", 0, "", "convert: the format of OUT; default: from its name",
-       [](CliOptions& o, const QString& v) { return Format(o.outFormat, v); }, IsConvert, "convert", nullptr,
+       ForRun, [](CliOptions& o, const QString& v) { return Format(o.outFormat, v); }, IsConvert, "convert", nullptr,
        FormatWords},
       {"size", 0, "HEX",
        "convert: how many bytes of the buffer OUT holds;\ndefault: up to the highest byte IN holds",
-       [](CliOptions& o, const QString& v) {
+       ForRun, [](CliOptions& o, const QString& v) {
          int64_t size = 0;
          const QString fault =
              Hex(size, v, uint64_t(BufferSize), "a hexadecimal number of at most " + HexPlain(BufferSize));
@@ -157,60 +161,63 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        },
        IsConvert, "convert"},
       {"file-offset", 0, "HEX", "the lowest file address loaded (as the load dialog)",
-       [](CliOptions& o, const QString& v) { return Offset(o.fileOffset, v); }, LoadsAFile,
+       ForRun, [](CliOptions& o, const QString& v) { return Offset(o.fileOffset, v); }, LoadsAFile,
        "loading a FILE (program, verify, auto, convert)"},
       {"buffer-offset", 0, "HEX", "added to each file address to give its buffer address",
-       [](CliOptions& o, const QString& v) { return Offset(o.bufferOffset, v); }, LoadsAFile,
+       ForRun, [](CliOptions& o, const QString& v) { return Offset(o.bufferOffset, v); }, LoadsAFile,
        "loading a FILE (program, verify, auto, convert)"},
       {"allow-outside", 0, nullptr,
        "program, verify, auto, convert: accept a FILE with\n"
        "data beyond the chip's last address (or --size);\nthose bytes are left out",
-       [](CliOptions& o, const QString&) { return o.allowOutside = true, QString(); }, LoadsAFile,
+       ForRun, [](CliOptions& o, const QString&) { return o.allowOutside = true, QString(); }, LoadsAFile,
        "loading a FILE (program, verify, auto, convert)"},
       {"all", 0, nullptr,
        "verify: go on to the chip's end after a difference and\ncount the bytes that differ",
-       [](CliOptions& o, const QString&) { return o.verifyAll = true, QString(); }, IsVerify, "verify"},
+       ForRun, [](CliOptions& o, const QString&) { return o.verifyAll = true, QString(); }, IsVerify, "verify"},
       {"skip-blank", 0, nullptr,
        "program and auto: leave out the blocks of the image\nthat are all FF. For an erased chip only: erase first,\n"
        "or run an Auto sequence with Erase before Program\nand Verify after it.",
-       [](CliOptions& o, const QString&) { return o.skipBlank = true, QString(); }, Programs, "program and auto"},
+       ForRun, [](CliOptions& o, const QString&) { return o.skipBlank = true, QString(); }, Programs,
+       "program and auto"},
       {"erase-ok", 0, nullptr, "selftest: the chip in the socket may be erased and\noverwritten",
-       [](CliOptions& o, const QString&) { return o.eraseOk = true, QString(); }, IsSelfTest, "selftest"},
+       ForRun, [](CliOptions& o, const QString&) { return o.eraseOk = true, QString(); }, IsSelfTest, "selftest"},
       {"log", 0, "FILE", "append a time-stamped line per step and result",
-       [](CliOptions& o, const QString& v) { return Text(o.logPath, v); }},
+       ForRun, [](CliOptions& o, const QString& v) { return Text(o.logPath, v); }},
       {"json", 0, nullptr,
-       "one JSON object on stdout at the end (with --repeat:\none per chip and a summary); nothing else on stdout",
-       [](CliOptions& o, const QString&) { return o.json = true, QString(); }},
+       "one JSON object on stdout at the end (with --repeat:\none per chip and a summary); nothing else on stdout.\n"
+       "ports and history: an array; station: its table",
+       ForEvery, [](CliOptions& o, const QString&) { return o.json = true, QString(); }},
       {"quiet", 'q', nullptr,
-       "no progress and no success lines; failures, and the\nresults of devices, detect and convert, still",
-       [](CliOptions& o, const QString&) { return o.quiet = true, QString(); }},
+       "no progress and no success lines; failures, and the\nresults of devices, detect and convert, still.\n"
+       "station: no table at the end",
+       ForRun | ForStation, [](CliOptions& o, const QString&) { return o.quiet = true, QString(); }},
       {"serial", 0, "ADDR:WIDTH[:START[:STEP]]",
        "program and auto: before each chip write a serial\nnumber into the buffer at ADDR as WIDTH bytes\n"
        "(decimal, 1 to 8), little-endian; START and STEP are\ndecimal, or hexadecimal after 0x (default 1 and 1).\n"
        "The field must lie inside the chip's range.",
-       [](CliOptions& o, const QString& v) {
+       ForRun, [](CliOptions& o, const QString& v) {
          QString error;
          o.serial = ParseSerialField(v, &error);
          return error;
        },
        WritesSerials, "program and auto"},
       {"serial-be", 0, nullptr, "write the serial number big-endian",
-       [](CliOptions& o, const QString&) { return o.serialBigEndian = true, QString(); }, WritesSerials,
+       ForRun, [](CliOptions& o, const QString&) { return o.serialBigEndian = true, QString(); }, WritesSerials,
        "program and auto", "serial"},
       {"serial-file", 0, "FILE",
        "take the next serial number from FILE (START when it\ndoes not exist) and store the one after it there,\n"
        "only when the chip passed",
-       [](CliOptions& o, const QString& v) { return Text(o.serialFile, v); }, WritesSerials, "program and auto",
+       ForRun, [](CliOptions& o, const QString& v) { return Text(o.serialFile, v); }, WritesSerials, "program and auto",
        "serial"},
       {"repeat", 0, nullptr,
        "after each chip ask for the next one (Enter runs it;\nq, quit, exit, n, no or the end of input ends the run)\n"
-       "and print the tally",
-       [](CliOptions& o, const QString&) { return o.repeat = true, QString(); }, Repeats,
+       "and print the tally. station: after each round",
+       ForRun | ForStation, [](CliOptions& o, const QString&) { return o.repeat = true, QString(); }, Repeats,
        "erase, blank, lock, program, verify and auto"},
       {"serial-failed", 0, "reuse|skip",
        "what a failed chip's serial number becomes: reuse\n(the default) gives it to the next chip unless a\n"
        "frame already carried a byte of it (then it is spent),\nskip never uses it again",
-       [](CliOptions& o, const QString& v) {
+       ForRun, [](CliOptions& o, const QString& v) {
          if (v != "reuse" && v != "skip") return QString("expected reuse or skip");
          o.serialFailed = v == "skip" ? SerialFailed::Skip : SerialFailed::Reuse;
          return QString();
@@ -218,18 +225,48 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        WritesSerials, "program and auto", "serial"},
       {"events", 0, nullptr,
        "JSON Lines on stdout, one object per event (step,\nprogress, message, chip, exit, ...) with the unit's\nname and a time stamp; nothing else on stdout",
-       [](CliOptions& o, const QString&) { return o.events = true, QString(); }},
+       ForRun, [](CliOptions& o, const QString&) { return o.events = true, QString(); }},
       {"history", 0, "FILE",
-       "add a record of every chip to the station database\nFILE (SQLite)",
-       [](CliOptions& o, const QString& v) { return Text(o.historyPath, v); }, HasOperation,
-       "the operations"},
+       "add a record of every chip to the station database\nFILE (SQLite). history and station: the database;\n"
+       "default: $XDG_DATA_HOME/quorven/history.db",
+       ForRun | ForHistory | ForStation, [](CliOptions& o, const QString& v) { return Text(o.historyPath, v); },
+       HasOperation, "the operations"},
+      {"no-history", 0, nullptr, "station: keep no record of the chips", ForStation,
+       [](CliOptions& o, const QString&) { return o.noHistory = true, QString(); }},
       {"operator", 0, "TEXT", "who runs the chips, for the history's records",
-       [](CliOptions& o, const QString& v) { return Text(o.operatorText, v); }, HasOperation, "the operations"},
-      {"help", 'h', nullptr, "this text", [](CliOptions& o, const QString&) { return o.help = true, QString(); }},
+       ForRun, [](CliOptions& o, const QString& v) { return Text(o.operatorText, v); }, HasOperation, "the operations"},
+      {"probe", 0, nullptr, "ports: ask each port whether a unit answers", ForPorts,
+       [](CliOptions& o, const QString&) { return o.probe = true, QString(); }},
+      {"since", 0, "DATE", "history: the records started on DATE (YYYY-MM-DD)\nor later", ForHistory,
+       [](CliOptions& o, const QString& v) {
+         if (!QDate::fromString(v.left(10), Qt::ISODate).isValid()) return QString("expected a day as YYYY-MM-DD");
+         return Text(o.since, v);
+       }},
+      {"csv", 0, nullptr, "history: a header line and one line per chip, with\nits steps", ForHistory,
+       [](CliOptions& o, const QString&) { return o.csv = true, QString(); }},
+      {"summary", 0, nullptr, "history: per device and day the chips, passed,\nfailed and yield", ForHistory,
+       [](CliOptions& o, const QString&) { return o.summary = true, QString(); }},
+      {"help", 'h', nullptr, "this text", ForEvery,
+       [](CliOptions& o, const QString&) { return o.help = true, QString(); }},
       {"version", 'V', nullptr, "the program's version",
-       [](CliOptions& o, const QString&) { return o.version = true, QString(); }},
+       ForEvery, [](CliOptions& o, const QString&) { return o.version = true, QString(); }},
   };
   return rows;
+}
+
+const CliCommandRow* CommandRowNamed(const QString& name) {
+  for (const CliCommandRow& row : CliCommandRows())
+    if (name == row.name) return &row;
+  return nullptr;
+}
+
+unsigned OptionsReadBy(const CliCommandRow& command) {
+  return command.reader == ForStation ? ForStation | ForRun : unsigned(command.reader);
+}
+
+QString InWords(const QStringList& items, const QString& separator, const QString& last) {
+  if (items.size() < 2) return items.join(separator);
+  return items.mid(0, items.size() - 1).join(separator) + last + items.constLast();
 }
 
 QString OptionValueText(const CliOptionRow& row) { return row.valueText ? row.valueText() : QString(row.value); }

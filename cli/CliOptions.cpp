@@ -14,12 +14,6 @@ std::optional<Operation> OperationOfVerb(const QString& verb) {
   return std::nullopt;
 }
 
-const CliCommandRow* CommandRow(const QString& name) {
-  for (const CliCommandRow& row : CliCommandRows())
-    if (name == row.name) return &row;
-  return nullptr;
-}
-
 const CliOptionRow* OptionRow(const QString& word) {
   for (const CliOptionRow& row : CliOptionRows())
     if (word == QString("--") + row.name || (row.shortName && word == QString('-') + row.shortName)) return &row;
@@ -42,31 +36,30 @@ QStringList OperandNames(const CliCommandRow& row) {
   return QString(row.operands).split(' ', Qt::SkipEmptyParts);
 }
 
-}  // namespace
+// One option word as the line gave it, before the command is known.
+struct GivenOption {
+  const CliOptionRow* row = nullptr;
+  QString value;
+  // What is wrong with its form (unknown, a value missing or too many).
+  QString fault;
+  // The words it took: first, and one or two.
+  int firstWord = 0;
+  int words = 1;
+};
 
-QString FormatFlag(FileFormat format) { return FormatInfo(format).Word; }
-
-std::optional<FileFormat> FormatOfFlag(const QString& flag) { return FormatOfWord(flag); }
-
-FileFormat CliOptions::FileFormat() const { return format ? *format : FormatFromName(file); }
-
-FileFormat CliOptions::OutFileFormat() const { return outFormat ? *outFormat : FormatFromName(outFile); }
-
-std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString* error, CliOptions* partial) {
-  CliOptions o;
-  QString firstError;
-  // Every word is still read after a fault, so that --json and the command
-  // are known whatever the order; the first fault is the one reported.
-  const auto fault = [&](const QString& why) {
-    if (firstError.isEmpty()) firstError = why;
-  };
+struct ReadLine {
+  QList<GivenOption> given;
   QStringList positional;
-  std::set<const CliOptionRow*> given;
+};
+
+// Splits the words into options and the words left, in their order.
+ReadLine ReadWords(const QStringList& arguments) {
+  ReadLine line;
   bool optionsEnded = false;
   for (int i = 0; i < arguments.size(); ++i) {
     const QString& word = arguments[i];
     if (optionsEnded || !IsOptionWord(word)) {
-      positional << word;
+      line.positional << word;
       continue;
     }
     if (word == "--") {
@@ -81,42 +74,115 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
       key = word.left(equals);
       attached = word.mid(equals + 1);
     }
-    const CliOptionRow* row = OptionRow(key);
-    if (!row) {
-      fault(QString("Unknown option '%1'.").arg(key.mid(key.startsWith("--") ? 2 : 1)));
+    GivenOption& option = line.given.emplace_back();
+    option.firstWord = i;
+    option.row = OptionRow(key);
+    if (!option.row) {
+      option.fault = QString("Unknown option '%1'.").arg(key.mid(key.startsWith("--") ? 2 : 1));
       continue;
     }
-    if (!given.insert(row).second) fault(QString("%1 is given twice").arg(OptionName(*row)));
-    QString value;
-    if (row->value) {
+    const QString name = OptionName(*option.row);
+    if (option.row->value) {
       if (attached) {
-        value = *attached;
+        option.value = *attached;
       } else if (i + 1 < arguments.size() && !IsOptionWord(arguments[i + 1])) {
-        value = arguments[++i];
+        option.value = arguments[++i];
+        option.words = 2;
       } else {
-        fault(i + 1 < arguments.size()
-                  ? QString("%1 needs a value, not the option \"%2\"").arg(OptionName(*row), arguments[i + 1])
-                  : QString("%1 needs a value").arg(OptionName(*row)));
+        option.fault = i + 1 < arguments.size()
+                           ? QString("%1 needs a value, not the option \"%2\"").arg(name, arguments[i + 1])
+                           : QString("%1 needs a value").arg(name);
         continue;
       }
-      if (value.isEmpty()) {
-        fault(QString("%1 needs a value").arg(OptionName(*row)));
-        continue;
-      }
+      if (option.value.isEmpty()) option.fault = QString("%1 needs a value").arg(name);
     } else if (attached) {
-      fault(QString("%1 takes no value").arg(OptionName(*row)));
+      option.fault = QString("%1 takes no value").arg(name);
+    }
+  }
+  return line;
+}
+
+// "--probe applies to ports, not to erase"; "ports takes no --log; its
+// options are ...".
+QString NotReadBy(const CliOptionRow& row, const CliCommandRow& command) {
+  if (command.reader == ForRun || command.reader == ForStation) {
+    QStringList readers;
+    for (const CliCommandRow& other : CliCommandRows())
+      if (other.reader != ForRun && (row.readers & other.reader)) readers << other.name;
+    return QString("%1 applies to %2, not to %3").arg(OptionName(row), InWords(readers, ", ", " and "), command.name);
+  }
+  QStringList options;
+  for (const CliOptionRow& other : CliOptionRows())
+    if (other.readers & command.reader) options << OptionName(other);
+  return QString("%1 takes no %2; its options are %3")
+      .arg(command.name, OptionName(row), InWords(options, ", ", " and "));
+}
+
+// The station's line without the word station and the station's own
+// options: what each worker runs.
+QStringList WorkerWords(const QStringList& arguments, const ReadLine& line) {
+  QList<bool> kept(arguments.size(), true);
+  kept[0] = false;
+  for (const GivenOption& option : line.given)
+    if (option.row && (option.row->readers & ForStation))
+      for (int k = 0; k < option.words; ++k) kept[option.firstWord + k] = false;
+  QStringList words;
+  for (int i = 0; i < arguments.size(); ++i)
+    if (kept[i]) words << arguments[i];
+  return words;
+}
+
+}  // namespace
+
+QString FormatFlag(FileFormat format) { return FormatInfo(format).Word; }
+
+std::optional<FileFormat> FormatOfFlag(const QString& flag) { return FormatOfWord(flag); }
+
+FileFormat CliOptions::FileFormat() const { return format ? *format : FormatFromName(file); }
+
+FileFormat CliOptions::OutFileFormat() const { return outFormat ? *outFormat : FormatFromName(outFile); }
+
+std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString* error, CliOptions* partial) {
+  const ReadLine line = ReadWords(arguments);
+  QStringList positional = line.positional;
+  CliOptions o;
+  if (!positional.isEmpty()) o.command = positional.takeFirst();
+  const CliCommandRow* command = CommandRowNamed(o.command);
+  if (command) o.operation = OperationOfVerb(o.command);
+  // Before the command is known to be one, its options are read as a single run's.
+  const OptionReader reader = command ? command->reader : ForRun;
+  const unsigned readers = command ? OptionsReadBy(*command) : ForEvery;
+
+  QString firstError;
+  // Every word is still read after a fault, so that --json and the command
+  // are known whatever the order; the first fault is the one reported.
+  const auto fault = [&](const QString& why) {
+    if (firstError.isEmpty()) firstError = why;
+  };
+  std::set<const CliOptionRow*> given;
+  for (const GivenOption& option : line.given) {
+    const CliOptionRow* row = option.row;
+    if (!row) {
+      fault(option.fault);
       continue;
     }
-    if (const QString why = row->apply(o, value); !why.isEmpty())
-      fault(QString("%1 %2: %3").arg(OptionName(*row), value, why));
+    if (!(row->readers & readers)) {
+      fault(NotReadBy(*row, *command));
+      continue;
+    }
+    if (!given.insert(row).second && !(row->repeatsFor & reader))
+      fault(QString("%1 is given twice").arg(OptionName(*row)));
+    if (!option.fault.isEmpty()) {
+      fault(option.fault);
+      continue;
+    }
+    if (const QString why = row->apply(o, option.value); !why.isEmpty())
+      fault(QString("%1 %2: %3").arg(OptionName(*row), option.value, why));
   }
 
-  if (!positional.isEmpty()) o.command = positional.takeFirst();
-  const CliCommandRow* command = CommandRow(o.command);
-  if (command) o.operation = OperationOfVerb(o.command);
-  const QStringList operands = command ? OperandNames(*command) : QStringList();
-  if (command && operands.size() >= 1) o.file = positional.value(0);
-  if (command && operands.size() >= 2) o.outFile = positional.value(1);
+  const QStringList operands = reader == ForRun && command ? OperandNames(*command) : QStringList();
+  if (operands.size() >= 1) o.file = positional.value(0);
+  if (operands.size() >= 2) o.outFile = positional.value(1);
   if (partial) *partial = o;
 
   // Asking for help is never wrong, whatever else the line holds.
@@ -133,9 +199,18 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
   if (!firstError.isEmpty()) return fail(firstError);
   if (o.command.isEmpty()) return fail("no command given");
   if (!command) return fail(QString("\"%1\" is not a command").arg(o.command));
-  // They read their own words; main hands them over only as the first word.
-  if (o.command == "ports" || o.command == "station" || o.command == "history")
+  if (command->reader != ForRun && arguments.value(0) != o.command)
     return fail(QString("%1 comes first, before its options: quorven-cli %1 ...").arg(o.command));
+  // The workers' own command line is checked when the station parses it.
+  if (command->reader == ForStation) {
+    o.workerArguments = WorkerWords(arguments, line);
+    return o;
+  }
+  if (command->reader != ForRun) {
+    if (!positional.isEmpty())
+      return fail(QString("takes no words besides its options, not \"%1\"").arg(positional[0]));
+    return o;
+  }
   if (positional.size() < operands.size()) {
     if (operands.size() == 1) return fail(QString("%1 needs a %2").arg(o.command, operands[0]));
     return fail(QString("%1 takes %2 files: %3").arg(o.command).arg(operands.size()).arg(command->operands));

@@ -12,7 +12,8 @@
 // settings files (the default port and device, names in the catalogue) is
 // resolved later.
 struct CliOptions {
-  // "detect", "devices", "convert", or an operation's verb.
+  // "detect", "devices", "convert", "ports", "history", "station", or an
+  // operation's verb.
   QString command;
   // The operation the verb names; nothing for detect and devices.
   std::optional<Operation> operation;
@@ -25,6 +26,8 @@ struct CliOptions {
   std::optional<int32_t> size;
 
   QString port;
+  // Every --port in their order: ports and station take one per port.
+  QStringList ports;
   QString device;
   QString folder;
   std::optional<modFunc::FileFormat> format;
@@ -43,6 +46,17 @@ struct CliOptions {
   // --history FILE: a record of every chip in that database.
   QString historyPath;
   QString operatorText;
+  // station: no history at all.
+  bool noHistory = false;
+  // ports: ask each port whether a unit answers.
+  bool probe = false;
+  // history: the records from that day on, and how they are printed.
+  QString since;
+  bool csv = false;
+  bool summary = false;
+  // station: the words of its line that are not its own, in their order;
+  // each worker runs them as a single run.
+  QStringList workerArguments;
   // Program leaves out the blocks of the image that are all FF.
   bool skipBlank = false;
   // selftest may wipe the chip.
@@ -60,10 +74,12 @@ struct CliOptions {
   modFunc::FileFormat OutFileFormat() const;
 };
 
-// Parses the arguments after the program name. Nothing, with the reason in
-// error, when they do not form a command; partial then still gets what
-// could be read (the command, --json, --log), so that the refusal can be
-// reported the way the run would have been.
+// Parses the arguments after the program name, for every command. Nothing,
+// with the reason in error, when they do not form a command; partial then
+// still gets what could be read (the command, --json, --log), so that the
+// refusal can be reported the way the run would have been. A station's
+// line is checked for its own options; its workers' line is left to
+// ParseStationOptions.
 std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString* error,
                                           CliOptions* partial = nullptr);
 

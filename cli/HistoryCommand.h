@@ -1,6 +1,7 @@
 #pragma once
-#include <QStringList>
+
+struct CliOptions;
 
 // quorven-cli history [--history FILE] [--since DATE] [--device NAME]
 // [--csv | --json | --summary]: the records of the station database.
-int RunHistoryCommand(const QStringList& arguments);
+int RunHistoryCommand(const CliOptions& options);

@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <cstdio>
 
-#include "cli/CommandArguments.h"
+#include "cli/CliOptions.h"
 #include "cli/ExitCodes.h"
 #include "cli/LinkAttachment.h"
 #include "cli/PortList.h"
@@ -46,18 +46,11 @@ void Print(const QByteArray& bytes) {
 
 }  // namespace
 
-int RunPortsCommand(const QStringList& arguments) {
-  QString error;
-  const auto args = ParseCommandArguments(arguments, {"probe", "json"}, {"port"}, &error);
-  if (!args || !args->positional.isEmpty()) {
-    std::fprintf(stderr, "quorven-cli ports: %s\n",
-                 qPrintable(args ? "takes no words besides its options, not \"" + args->positional[0] + "\"" : error));
-    return ExitUsage;
-  }
+int RunPortsCommand(const CliOptions& options) {
   QList<PortDescription> ports = SystemPorts();
-  if (args->Has("port")) {
+  if (!options.ports.isEmpty()) {
     QList<PortDescription> named;
-    for (const QString& path : args->Values("port")) {
+    for (const QString& path : options.ports) {
       PortDescription p;
       for (const PortDescription& known : ports)
         if (known.path == path || known.byId == path || known.path == QFileInfo(path).canonicalFilePath()) p = known;
@@ -66,7 +59,6 @@ int RunPortsCommand(const QStringList& arguments) {
     }
     ports = named;
   }
-  const bool probe = args->Has("probe");
   QJsonArray list;
   QString text;
   for (const PortDescription& p : ports) {
@@ -91,7 +83,7 @@ int RunPortsCommand(const QStringList& arguments) {
       o[key] = value;
       parts << (QString(key) == "usb_serial" ? "serial " + value : "\"" + value + "\"");
     }
-    if (probe) {
+    if (options.probe) {
       const Probe found = ProbePort(p.path);
       o["probe"] = found.state;
       o[found.state == "unit" ? "firmware" : "reason"] = found.text;
@@ -100,6 +92,6 @@ int RunPortsCommand(const QStringList& arguments) {
     list.append(o);
     text += parts.join("  ") + '\n';
   }
-  Print(args->Has("json") ? QJsonDocument(list).toJson(QJsonDocument::Indented) : text.toLocal8Bit());
+  Print(options.json ? QJsonDocument(list).toJson(QJsonDocument::Indented) : text.toLocal8Bit());
   return ExitSucceeded;
 }

@@ -1,6 +1,7 @@
 #pragma once
-#include <QStringList>
+
+struct CliOptions;
 
 // quorven-cli ports [--probe] [--json] [--port PATH ...]: the serial ports
 // and what they are; with --probe, whether a unit answers on each.
-int RunPortsCommand(const QStringList& arguments);
+int RunPortsCommand(const CliOptions& options);

@@ -2,32 +2,24 @@
 
 #include <QFileInfo>
 
-#include "cli/CommandArguments.h"
 #include "cli/History.h"
 
-std::optional<StationOptions> ParseStationOptions(const QStringList& arguments, QString* error) {
-  // The short forms a single run knows for the options the station keeps.
-  QStringList words = arguments;
-  for (QString& word : words)
-    if (word == "-p" || word == "-q") word = word == "-p" ? "--port" : "--quiet";
-  const auto args =
-      ParseCommandArguments(words, {"repeat", "json", "quiet", "no-history"}, {"port", "history"}, error, true);
-  if (!args) return std::nullopt;
+std::optional<StationOptions> ParseStationOptions(const CliOptions& line, QString* error) {
   const auto fail = [&](const QString& why) {
     *error = why;
     return std::nullopt;
   };
   StationOptions s;
-  s.ports = args->Values("port");
+  s.ports = line.ports;
   if (s.ports.isEmpty()) return fail("station needs a --port for each unit");
   if (s.ports.removeDuplicates() > 0) return fail("station: a --port is given twice");
-  s.repeat = args->Has("repeat");
-  s.json = args->Has("json");
-  s.quiet = args->Has("quiet");
-  if (args->Has("history") && args->Has("no-history")) return fail("give --history FILE or --no-history, not both");
-  if (!args->Has("no-history")) s.historyPath = args->Has("history") ? args->Value("history") : History::DefaultPath();
-  s.workerArguments = args->positional;
-  if (s.workerArguments.contains("--events")) return fail("station reads its workers' events itself; --events is its own");
+  s.repeat = line.repeat;
+  s.json = line.json;
+  s.quiet = line.quiet;
+  if (!line.historyPath.isEmpty() && line.noHistory) return fail("give --history FILE or --no-history, not both");
+  if (!line.noHistory) s.historyPath = line.historyPath.isEmpty() ? History::DefaultPath() : line.historyPath;
+  s.workerArguments = line.workerArguments;
+  if (line.events) return fail("station reads its workers' events itself; --events is its own");
 
   const auto job = ParseCliOptions(QStringList{"--port", s.ports[0]} + s.workerArguments, error);
   if (!job) return std::nullopt;

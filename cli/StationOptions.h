@@ -20,7 +20,8 @@ struct StationOptions {
   CliOptions job;
 };
 
-std::optional<StationOptions> ParseStationOptions(const QStringList& arguments, QString* error);
+// From the station's line as the command line's parser read it.
+std::optional<StationOptions> ParseStationOptions(const CliOptions& line, QString* error);
 
 // read with several units: "chip.hex" on unit "A" is written as "chip-A.hex".
 QString UnitFileName(const QString& file, const QString& unit);

@@ -228,9 +228,9 @@ int Station::Run() {
 
 }  // namespace
 
-int RunStation(const QStringList& arguments, StopSignals& stop) {
+int RunStation(const CliOptions& line, StopSignals& stop) {
   QString error;
-  const std::optional<StationOptions> options = ParseStationOptions(arguments, &error);
+  const std::optional<StationOptions> options = ParseStationOptions(line, &error);
   if (!options) {
     Print(stderr, "quorven-cli station: " + error + "\nquorven-cli --help lists the commands and options.\n");
     return ExitUsage;

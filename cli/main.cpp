@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/CliOptionRows.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
 #include "cli/ExitCodes.h"
@@ -47,17 +48,17 @@ int main(int argc, char* argv[]) {
     return ExitUsage;
   }
   const QStringList arguments = app.arguments().mid(1);
-  const QString first = arguments.value(0);
-  if (first == "ports") return RunPortsCommand(arguments.mid(1));
-  if (first == "history") return RunHistoryCommand(arguments.mid(1));
-  if (first == "station") {
-    StopSignals stop;
-    return RunStation(arguments.mid(1), stop);
-  }
   QString error;
   CliOptions partial;
   const std::optional<CliOptions> options = ParseCliOptions(arguments, &error, &partial);
   if (!options) {
+    // ports, history and station, given first, refuse in their own name.
+    const CliCommandRow* first = CommandRowNamed(arguments.value(0));
+    if (first && first->reader != ForRun) {
+      Print(stderr, QString("quorven-cli %1: %2\n").arg(first->name, error) +
+                        (first->reader == ForStation ? "quorven-cli --help lists the commands and options.\n" : ""));
+      return ExitUsage;
+    }
     Print(stderr, "quorven-cli: " + error + "\nquorven-cli --help lists the commands and options.\n");
     // A station's log keeps the refused line too: a script that went wrong
     // shows there, unless the log is a file another option names.
@@ -79,6 +80,9 @@ int main(int argc, char* argv[]) {
   }
   if (options->help) return Printed(HelpText());
   if (options->version) return Printed(VersionText());
+  if (options->command == "ports") return RunPortsCommand(*options);
+  if (options->command == "history") return RunHistoryCommand(*options);
   StopSignals stop;
+  if (options->command == "station") return RunStation(*options, stop);
   return RunCommand(*options, stop);
 }

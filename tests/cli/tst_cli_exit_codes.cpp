@@ -124,6 +124,14 @@ private slots:
     c.args = {"erase", "--fast"}, c.exitCode = 3, c.err = "Unknown option 'fast'", c.sent = NothingSent;
     QTest::newRow("3: usage") << c;
     c = {};
+    c.args = {"ports", "--probe", "--port", "LINK", "x"}, c.exitCode = 3, c.sent = NothingSent;
+    c.err = "quorven-cli ports: takes no words besides its options, not \"x\"\n";
+    QTest::newRow("3: ports with a word") << c;
+    c = {};
+    c.args = {"station", "--port", "LINK", "--probe", "erase"}, c.exitCode = 3, c.sent = NothingSent;
+    c.err = "quorven-cli station: --probe applies to ports, not to station\n";
+    QTest::newRow("3: station with an option of ports") << c;
+    c = {};
     c.device = TooLarge, c.args = {"read", "chip.bin"}, c.exitCode = 4, c.err = "cannot be driven", c.sent = NothingSent;
     QTest::newRow("4: device outside the design") << c;
     c = {};

@@ -39,9 +39,25 @@ QString Summary(const CliOptions& o) {
   if (o.allowOutside) parts << "allow-outside";
   if (o.verifyAll) parts << "all";
   if (!o.logPath.isEmpty()) parts << "log=" + o.logPath;
+  if (o.ports.size() > 1) parts << "ports=" + o.ports.join(',');
+  if (o.probe) parts << "probe";
+  if (!o.historyPath.isEmpty()) parts << "history=" + o.historyPath;
+  if (o.noHistory) parts << "no-history";
+  if (!o.since.isEmpty()) parts << "since=" + o.since;
+  if (o.csv) parts << "csv";
+  if (o.summary) parts << "summary";
+  if (!o.workerArguments.isEmpty()) parts << "workers: " + o.workerArguments.join(' ');
   if (o.help) parts << "help";
   if (o.version) parts << "version";
   return parts.join(' ');
+}
+
+// The option names ("--probe" as "probe") a text holds.
+QSet<QString> OptionWords(const QString& text) {
+  QSet<QString> words;
+  const QRegularExpression word("--([a-z][a-z-]*)");
+  for (auto m = word.globalMatch(text); m.hasNext();) words << m.next().captured(1);
+  return words;
 }
 
 QString ReadBack(FILE* file) {
@@ -127,6 +143,44 @@ private slots:
                                            << "auto file=a.hex hex serial=7ff0:2:10:1:le";
     QTest::newRow("all for read") << QStringList{"read", "a.bin", "--all"} << "!--all applies to verify, not to read";
     QTest::newRow("allow-outside for erase") << QStringList{"erase", "--allow-outside"} << "!--allow-outside applies to";
+
+    // ports, history and station read the same rows, each its own of them.
+    QTest::newRow("ports: every option") << QStringList{"ports", "--probe", "--json", "-p", "a", "--port", "b"}
+                                         << "ports port=b json ports=a,b probe";
+    QTest::newRow("ports: a word") << QStringList{"ports", "--probe", "x"}
+                                   << "!takes no words besides its options, not \"x\"";
+    QTest::newRow("ports: a single run's option")
+        << QStringList{"ports", "--log", "l.txt"} << "!ports takes no --log; its options are --port, --json, --probe";
+    QTest::newRow("ports: a switch twice") << QStringList{"ports", "--probe", "--probe"} << "!--probe is given twice";
+    QTest::newRow("ports: help") << QStringList{"ports", "--fast", "--help"} << "help";
+    QTest::newRow("ports after an option") << QStringList{"--json", "ports"} << "!ports comes first";
+    QTest::newRow("history: every option")
+        << QStringList{"history", "--history=h.db", "--since", "2026-12-18", "-d", "AT89C52", "--summary"}
+        << "history device=AT89C52 history=h.db since=2026-12-18 summary";
+    QTest::newRow("history: since with a time") << QStringList{"history", "--since", "2026-12-18T10:00", "--csv"}
+                                                << "history since=2026-12-18T10:00 csv";
+    QTest::newRow("history: since not a day") << QStringList{"history", "--since", "2026-13-01"}
+                                              << "!--since 2026-13-01: expected a day as YYYY-MM-DD";
+    QTest::newRow("history: a port") << QStringList{"history", "--port", "1"} << "!history takes no --port";
+    QTest::newRow("history: a value is never an option") << QStringList{"history", "--device", "--json"}
+                                                         << "!--device needs a value, not the option \"--json\"";
+    QTest::newRow("station: its own options and its workers'")
+        << QStringList{"station", "-p", "a", "--port=b", "-q", "--repeat", "--json", "--history", "h.db", "-d", "X",
+                       "program", "f.hex", "--log", "l.txt", "--", "-odd"}
+        << "station port=b device=X repeat json quiet log=l.txt ports=a,b history=h.db "
+           "workers: -d X program f.hex --log l.txt -- -odd";
+    QTest::newRow("station: no history") << QStringList{"station", "--port", "a", "--no-history", "erase"}
+                                         << "station port=a no-history workers: erase";
+    QTest::newRow("station: an option of ports") << QStringList{"station", "--port", "a", "--probe", "erase"}
+                                                 << "!--probe applies to ports, not to station";
+    QTest::newRow("station: a worker's option twice")
+        << QStringList{"station", "--port", "a", "-d", "1", "erase", "--device", "2"} << "!--device is given twice";
+    QTest::newRow("ports' option for a single run") << QStringList{"erase", "--probe"}
+                                                    << "!--probe applies to ports, not to erase";
+    QTest::newRow("history's option for a single run") << QStringList{"read", "a.bin", "--since", "2026-12-18"}
+                                                       << "!--since applies to history, not to read";
+    QTest::newRow("station's option for a single run") << QStringList{"program", "a.bin", "--no-history"}
+                                                       << "!--no-history applies to station, not to program";
   }
   void parsesCommandLines() {
     QFETCH(QStringList, args);
@@ -153,9 +207,7 @@ private slots:
     QSet<QString> listed;
     const QStringList lines = section.split('\n');
     for (int k = 1; k < lines.size(); ++k) {
-      if (lines[k - 1] != ".TP") continue;
-      const QRegularExpression word("--([a-z][a-z-]*)");
-      for (auto m = word.globalMatch(lines[k]); m.hasNext();) listed << m.next().captured(1);
+      if (lines[k - 1] == ".TP") listed += OptionWords(lines[k]);
     }
     QSet<QString> known;
     for (const CliOptionRow& row : CliOptionRows()) {
@@ -163,6 +215,35 @@ private slots:
       QVERIFY2(HelpText().contains(QString("--") + row.name), row.name);
     }
     QCOMPARE(listed, known);
+  }
+
+  // ports, history and station: the man page's part for each and the
+  // command's line in --help name the options the rows give it.
+  void ownCommandsNameTheirOptions_data() {
+    QTest::addColumn<QString>("command");
+    for (const char* command : {"ports", "history", "station"}) QTest::newRow(command) << command;
+  }
+  void ownCommandsNameTheirOptions() {
+    QFETCH(QString, command);
+    const CliCommandRow* row = CommandRowNamed(command);
+    QVERIFY(row && row->reader != ForRun);
+    // Its own options, and all it takes: a station hands a single run's on.
+    QSet<QString> own, taken;
+    for (const CliOptionRow& option : CliOptionRows()) {
+      if ((option.readers & row->reader) && QByteArray("help version").split(' ').indexOf(option.name) < 0)
+        own << option.name;
+      if (option.readers & OptionsReadBy(*row)) taken << option.name;
+    }
+    QCOMPARE(OptionWords(QString(row->operands) + ' ' + row->help), own);
+
+    QFile page(QUORVEN_SOURCE_DIR "/cli/quorven-cli.1");
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll()).replace("\\-", "-");
+    const qsizetype from = text.indexOf(".SS " + command + "\n");
+    QVERIFY(from >= 0);
+    const QSet<QString> named = OptionWords(text.mid(from, text.indexOf("\n.SS ", from + 1) - from));
+    QVERIFY2(named.contains(own), qPrintable(QStringList((own - named).values()).join(' ')));
+    QVERIFY2(taken.contains(named), qPrintable(QStringList((named - taken).values()).join(' ')));
   }
 
   // troff drops a line that starts with a dot or an apostrophe it takes for

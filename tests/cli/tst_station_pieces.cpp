@@ -115,6 +115,50 @@ private slots:
     QCOMPARE(f.readAll(), file);
   }
 
+  void stationKeepsItsOwnOptionsAndHandsOnTheRest_data() {
+    QTest::addColumn<QStringList>("args");
+    // The station's ports, switches and history, and its workers' words; or,
+    // starting with "!", part of the error.
+    QTest::addColumn<QString>("workers");
+    QTest::newRow("own options kept") << QStringList{"-p", "a", "--port", "b", "-q", "--json", "--repeat", "--history",
+                                                     "h.db", "--device", "X", "program", "f.hex"}
+                                      << "a,b quiet json repeat h.db: --device X program f.hex --history h.db";
+    QTest::newRow("no history") << QStringList{"--port", "a", "--no-history", "verify", "f.hex"} << "a: verify f.hex";
+    QTest::newRow("no port") << QStringList{"program", "f.hex"} << "!station needs a --port for each unit";
+    QTest::newRow("a port twice") << QStringList{"--port", "a", "--port", "a", "erase"}
+                                  << "!station: a --port is given twice";
+    QTest::newRow("history and none") << QStringList{"--port", "a", "--history", "h.db", "--no-history", "erase"}
+                                      << "!give --history FILE or --no-history, not both";
+    QTest::newRow("events") << QStringList{"--port", "a", "--events", "erase"} << "!--events is its own";
+    QTest::newRow("lock") << QStringList{"--port", "a", "--no-history", "lock"} << "!not \"lock\"";
+    QTest::newRow("the job checked as a single run") << QStringList{"--port", "a", "--no-history", "read", "f", "--all"}
+                                                     << "!--all applies to verify, not to read";
+    QTest::newRow("repeat for read") << QStringList{"--port", "a", "--repeat", "read", "f"}
+                                     << "!--repeat does not apply to read";
+    QTest::newRow("serial without its file") << QStringList{"--port", "a", "program", "f", "--serial", "0:2"}
+                                             << "!--serial needs --serial-file";
+  }
+  void stationKeepsItsOwnOptionsAndHandsOnTheRest() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, workers);
+    QString error;
+    const std::optional<CliOptions> line = ParseCliOptions(QStringList{"station"} + args, &error);
+    QVERIFY2(line, qPrintable(error));
+    const std::optional<StationOptions> station = ParseStationOptions(*line, &error);
+    if (workers.startsWith('!')) {
+      QVERIFY(!station);
+      QVERIFY2(error.contains(workers.mid(1)), qPrintable(error));
+      return;
+    }
+    QVERIFY2(station, qPrintable(error));
+    QStringList kept{station->ports.join(',')};
+    for (const auto& [on, word] : {std::pair{station->quiet, "quiet"}, {station->json, "json"}, {station->repeat, "repeat"}})
+      if (on) kept << word;
+    if (!station->historyPath.isEmpty()) kept << station->historyPath;
+    QCOMPARE(kept.join(' ') + ": " + station->workerArguments.join(' '), workers);
+    QCOMPARE(station->job.port, station->ports.value(0));
+  }
+
   void readWithSeveralUnitsNamesTheUnitBeforeTheExtension_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("written");
