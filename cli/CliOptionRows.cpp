@@ -27,7 +27,7 @@ bool HasOperation(const CliOptions& o) { return o.operation.has_value(); }
 bool IsSelfTest(const CliOptions& o) { return o.command == "selftest"; }
 // The commands that run a Program step.
 bool Programs(const CliOptions& o) {
-  return o.operation == Operation::Program || o.operation == Operation::Auto || o.command == "station";
+  return o.operation == Operation::Program || o.operation == Operation::Auto;
 }
 
 QString Text(QString& field, const QString& value) {
