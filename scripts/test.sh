@@ -60,6 +60,8 @@ run() {
   "$@" >"$logs/$name" 2>&1
   echo $? >"$logs/$name.status"
 }
+step_failed() { [ "$(cat "$logs/$1.status")" -ne 0 ]; }
+asan_failure() { echo "tests with the sanitizers: $(failed_tests "$logs/tests-build-asan")"; }
 
 # A sanitizer tree first configured with another compiler cannot switch.
 if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build-asan/CMakeCache.txt; then
@@ -84,6 +86,7 @@ asan_tests=$!
 echo "== building the normal build beside the sanitizer build's tests"
 if ! build 19 build; then
   wait $asan_tests
+  step_failed asan && echo "== failed: $(asan_failure)"
   stop "building the normal build"
 fi
 wait $asan_tests
@@ -104,8 +107,7 @@ cat "$logs/tests-build"
 # The normal build's summary above may say "100% tests passed" while an
 # earlier step failed: the last lines say what did.
 failures=()
-step_failed() { [ "$(cat "$logs/$1.status")" -ne 0 ]; }
-step_failed asan && failures+=("tests with the sanitizers: $(failed_tests "$logs/tests-build-asan")")
+step_failed asan && failures+=("$(asan_failure)")
 step_failed layers && failures+=("the layer check")
 step_failed fuzz && failures+=("fuzzing (above)")
 step_failed normal && failures+=("tests: $(failed_tests "$logs/tests-build")")
