@@ -46,7 +46,7 @@ tests() {
 # The tests a ctest log lists as failed, "tst_a, tst_b".
 failed_tests() {
   local names
-  names=$(sed -n '/^The following tests FAILED:/,$s/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p' "$1" | paste -sd, - | sed 's/,/, /g')
+  names=$(./scripts/failed-tests.sh "$1" | paste -sd, - | sed 's/,/, /g')
   echo "${names:-none named, see above}"
 }
 # The last line of a run that stops at a step.
