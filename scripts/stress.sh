@@ -89,8 +89,7 @@ for round in $(seq 1 "$rounds"); do
   log=$logs/round-$round.log
   taskset -c "$cores" ctest --test-dir "$dir" -R "$regex" -j"$jobs" --output-on-failure >"$log" 2>&1
   status=$?
-  # "  12 - tst_stray_replies_3 (Failed)" after "The following tests FAILED:"
-  mapfile -t entries < <(sed -n '/^The following tests FAILED:/,$s/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p' "$log")
+  mapfile -t entries < <(./scripts/failed-tests.sh "$log")
   declare -A hit=()
   for entry in "${entries[@]}"; do
     for program in "${programs[@]}"; do
