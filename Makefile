@@ -1,5 +1,5 @@
 # Quick start: `make run` and `make test`; all of them install what is missing first.
-.PHONY: deps configure build run test fuzz screenshots package clean
+.PHONY: deps configure build run test stress fuzz screenshots package clean
 
 build: configure
 	@cmake --build build -j"$$(nproc)" --target all extras
@@ -17,6 +17,10 @@ run: configure
 
 test: deps
 	@./scripts/test.sh
+
+# The timing drills 5 times each on two loaded processors; BUILD=build picks the tree.
+stress: deps
+	@./scripts/stress.sh $(BUILD)
 
 # FUZZ_SECONDS=600 make fuzz: how long each harness runs (default 180).
 fuzz: deps

@@ -3,7 +3,8 @@
 # build with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
 # (clang, so that it holds the fuzz harnesses too), the layer check, each
 # fuzz harness on its seeds and briefly beyond, and the normal build, whose
-# summary ends the output.
+# summary ends the output. When a step fails, the last lines name it, and
+# the tests that failed in it.
 #
 # The tests spend their time in the program's real waits, not on the
 # processor, so each build's tests run while the next piece is compiled or
@@ -42,12 +43,25 @@ build() {
 tests() {
   ctest --test-dir "$1" -LE fuzz -j"$2" --output-on-failure >"$logs/tests-$1" 2>&1
 }
+# The tests a ctest log lists as failed, "tst_a, tst_b".
+failed_tests() {
+  local names
+  names=$(./scripts/failed-tests.sh "$1" | paste -sd, - | sed 's/,/, /g')
+  echo "${names:-none named, see above}"
+}
+# The last line of a run that stops at a step.
+stop() {
+  echo "== failed: $1"
+  exit 1
+}
 # Each step's status goes to its own file, read once all have ended.
 run() {
   local name=$1; shift
   "$@" >"$logs/$name" 2>&1
   echo $? >"$logs/$name.status"
 }
+step_failed() { [ "$(cat "$logs/$1.status")" -ne 0 ]; }
+asan_failure() { echo "tests with the sanitizers: $(failed_tests "$logs/tests-build-asan")"; }
 
 # A sanitizer tree first configured with another compiler cannot switch.
 if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build-asan/CMakeCache.txt; then
@@ -60,16 +74,21 @@ fi
 CC=clang CXX=clang++ configure build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEN_SANITIZE=ON \
   -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DQUORVEN_FUZZ_SECONDS="$FUZZ_SECONDS" &
 asan_configured=$!
-configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" || exit 1
-wait $asan_configured || exit 1
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" ||
+  stop "configuring the normal build"
+wait $asan_configured || stop "configuring the sanitizer build"
 
 echo "== building with the sanitizers"
-build 0 build-asan || exit 1
+build 0 build-asan || stop "building with the sanitizers"
 
 run asan tests build-asan "$parallel" &
 asan_tests=$!
 echo "== building the normal build beside the sanitizer build's tests"
-build 19 build || exit 1
+if ! build 19 build; then
+  wait $asan_tests
+  step_failed asan && echo "== failed: $(asan_failure)"
+  stop "building the normal build"
+fi
 wait $asan_tests
 
 run normal tests build "$parallel_last" &
@@ -85,6 +104,13 @@ echo "== fuzzing each harness on its seeds, then for ${FUZZ_SECONDS} s"
 cat "$logs/fuzz"
 echo "== tests"
 cat "$logs/tests-build"
-for step in asan layers fuzz normal; do
-  [ "$(cat "$logs/$step.status")" -eq 0 ] || exit 1
-done
+# The normal build's summary above may say "100% tests passed" while an
+# earlier step failed: the last lines say what did.
+failures=()
+step_failed asan && failures+=("$(asan_failure)")
+step_failed layers && failures+=("the layer check")
+step_failed fuzz && failures+=("fuzzing (above)")
+step_failed normal && failures+=("tests: $(failed_tests "$logs/tests-build")")
+[ ${#failures[@]} -eq 0 ] && exit 0
+for failure in "${failures[@]}"; do echo "== failed: $failure"; done
+exit 1

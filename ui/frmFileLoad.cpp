@@ -66,10 +66,20 @@ frmFileLoad::frmFileLoad(QWidget* owner, const QString& fileName, Purpose purpos
   cmdOk->setDefault(true);
   connect(cmdOk, &QPushButton::clicked, this, &frmFileLoad::cmdOk_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &frmFileLoad::cmdCancel_Click);
-  Form_Load(fileName);
+  Form_Load(fileName, purpose);
 }
 
-void frmFileLoad::Form_Load(const QString& fileName) { OptionFor(FormatFromName(fileName))->setChecked(true); }
+void frmFileLoad::Form_Load(const QString& fileName, Purpose purpose) {
+  QRadioButton* preselected = OptionFor(FormatFromName(fileName));
+  preselected->setChecked(true);
+  // The keyboard starts where the answer goes, a place from which Enter is
+  // OK. Left to the tab order, a save, whose offsets are out of sight,
+  // would start on Cancel, and Enter would cancel it without a word.
+  if (purpose == Load)
+    txtBuffer->setFocus();
+  else
+    preselected->setFocus();
+}
 
 QRadioButton* frmFileLoad::OptionFor(FileFormat format) const {
   for (const auto& [shown, option] : typeOptions)

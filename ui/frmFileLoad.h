@@ -54,7 +54,7 @@ private:
   // One button per file format, in the table's order.
   std::vector<std::pair<modFunc::FileFormat, QRadioButton*>> typeOptions;
 
-  void Form_Load(const QString& fileName);
+  void Form_Load(const QString& fileName, Purpose purpose);
   void cmdOk_Click();
   void cmdCancel_Click();
   // The box's value (an empty box is 0); nothing, after telling the user,

@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -114,6 +116,45 @@ class FileCommandsTest : public QObject {
       if (!filter.isEmpty()) dialog->selectNameFilter(filter);
       nameBox->setText(path);
       static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
+    });
+  }
+
+  // The file dialog answered as a person does: the name typed where the
+  // keyboard is, in the folder of path, then Enter.
+  void TypeIntoFileDialog(const QString& path) {
+    answerer->WhenModal([this, path](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      if (!dialog || !QTest::qWaitForWindowActive(dialog)) {
+        seen << QString("no file dialog with the keyboard: %1").arg(modal->metaObject()->className());
+        modal->close();
+        return;
+      }
+      seen << "file dialog: " + dialog->nameFilters().join(", ");
+      dialog->setDirectory(QFileInfo(path).absolutePath());
+      QTest::keyClicks(QApplication::focusWidget(), QFileInfo(path).fileName());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      if (dialog->isVisible()) {
+        seen << "file dialog left open";
+        dialog->reject();
+      }
+    });
+  }
+
+  // The options dialog answered with Enter where the keyboard is.
+  void PressEnterInTheOptions() {
+    answerer->WhenModal([this](QWidget* modal) {
+      auto* dialog = qobject_cast<frmFileLoad*>(modal);
+      if (!dialog || !QTest::qWaitForWindowActive(dialog)) {
+        seen << QString("no options dialog with the keyboard: %1").arg(modal->metaObject()->className());
+        modal->close();
+        return;
+      }
+      seen << "options: " + Preselected(dialog);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      if (dialog->isVisible()) {
+        seen << "options left open";
+        dialog->reject();
+      }
     });
   }
 
@@ -525,6 +566,10 @@ private slots:
     QTest::newRow("Intel HEX") << "chip.hex" << "hex" << QByteArray();
     QTest::newRow("binary over a longer file") << "chip.bin" << "binary" << QByteArray(10000, 'x');
     QTest::newRow("S-records") << "chip.s19" << "srecord" << QByteArray();
+    // A person typing the name and pressing Enter in each dialog.
+    QTest::newRow("Intel HEX: name, Enter, Enter") << "chip.hex" << "enter" << QByteArray();
+    QTest::newRow("S-records: name, Enter, Enter") << "chip.s19" << "enter" << QByteArray();
+    QTest::newRow("binary: name, Enter, Enter") << "chip.bin" << "enter" << QByteArray();
   }
   void save() {
     QFETCH(QString, name);
@@ -537,9 +582,18 @@ private slots:
     }
     Buffer[0] = 0x12;
     Buffer[DeviceSize - 1] = 0x34;
-    AnswerFileDialog(path);
-    AnswerOptions(answer);
+    if (answer == "enter") {
+      // Enter keeps the type the name preselects.
+      answer = TypeName(FormatFromName(name));
+      window->show();
+      TypeIntoFileDialog(path);
+      PressEnterInTheOptions();
+    } else {
+      AnswerFileDialog(path);
+      AnswerOptions(answer);
+    }
     window->FileSave_Click();
+    QCOMPARE(seen, QStringList({"file dialog: " + SaveDialogFilters, "options: " + answer}));
 
     const QByteArray written = ReadFile(path);
     if (answer == "hex") {
