@@ -94,10 +94,7 @@ void DeviceOperations::ProgramDevice() {
     OpFailed = true;
     return;
   }
-  ConfirmQuiet();
-  Progress = 100;
-  ShowProgress();
-  AppendMsg("   OK!");
+  ClaimSuccess("   OK!");
 }
 
 QString DeviceOperations::ProgramErrorAddress() {
