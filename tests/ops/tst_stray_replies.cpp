@@ -152,15 +152,16 @@ private slots:
     // Its identity is no answer to the 'E' it never carried out.
     c.simOptions = {"--reset", "E1"};
     QTest::newRow("Erase, code 1, the unit resets on the first 'E'") << c;
-    c.simOptions = {"--reset", "E1", "--baud", "57600"};
-    QTest::newRow("Erase, code 1, the unit resets on the first 'E', a byte at a time") << c;
+    // At line speed, the identity handed on whole, as a USB adapter does.
+    c.simOptions = {"--reset", "E1", "--baud", "57600", "--burst", "12"};
+    QTest::newRow("Erase, code 1, the unit resets on the first 'E', at line speed") << c;
     c.simOptions = {"--stray", "V2:0"};
     QTest::newRow("Erase, code 1, a stray byte right behind the closing 'V'") << c;
     c.device = Code31;
     c.simOptions = {"--reset", "E1"};
     QTest::newRow("Erase, code 31, the unit resets on 'E'") << c;
-    c.simOptions = {"--reset", "E1", "--baud", "57600"};
-    QTest::newRow("Erase, code 31, the unit resets on 'E', a byte at a time") << c;
+    c.simOptions = {"--reset", "E1", "--baud", "57600", "--burst", "12"};
+    QTest::newRow("Erase, code 31, the unit resets on 'E', at line speed") << c;
     c.simOptions = {"--extra", "1", "--extra-to", "E"};
     c.cleanLine.clear();
     QTest::newRow("Erase, code 31, a fourth byte behind the three") << c;
@@ -189,8 +190,8 @@ private slots:
     QTest::newRow("Lock, a stray byte after the last 'L'") << c;
     c.simOptions = {"--reset", "L1"};
     QTest::newRow("Lock, the unit resets on the first 'L'") << c;
-    c.simOptions = {"--reset", "L1", "--baud", "57600"};
-    QTest::newRow("Lock, the unit resets on the first 'L', a byte at a time") << c;
+    c.simOptions = {"--reset", "L1", "--baud", "57600", "--burst", "12"};
+    QTest::newRow("Lock, the unit resets on the first 'L', at line speed") << c;
     c.simOptions = {"--reset", "L6"};
     QTest::newRow("Lock, the unit resets on the last 'L'") << c;
     // Two runs of seven frames after I are answered, the closing is not.
