@@ -113,9 +113,9 @@ private:
   void ConfirmQuiet();
   // A success is told only once the unit has shown it is still in step by
   // answering what follows: the next Lock run, or the closing of the
-  // session. Until then the text, the progress of 100 and then (a Read's
-  // store) are held back; a closing that finds the link out of step drops
-  // them for the communication failure.
+  // session. Until then the text, the progress of 100 and what then does
+  // (a Read's store) are held back; a closing that finds the link out of
+  // step drops them for the communication failure.
   void ClaimSuccess(const QString& text, std::function<void()> then = nullptr);
   void ConfirmSuccess();
   // A command whose one-byte reply is taken and not looked at. A byte behind
