@@ -17,7 +17,19 @@ namespace {
 
 constexpr int BlockBytes = 256;
 // Four leading bytes, then the block.
-constexpr int BlockReplyLength = 4 + BlockBytes;
+constexpr int EchoBytes = 4;
+constexpr int BlockReplyLength = EchoBytes + BlockBytes;
+
+// The leading bytes are the unit's to fill. Units that echo the command
+// there do it in one of these ways: 'R', the block's first address and the
+// command's last byte, or 'R' and the first address in three bytes.
+constexpr int EchoWays = 2;
+
+QByteArray Echo(int way, int block, uint8_t lastParameter) {
+  const char high = char(block);
+  const char echoes[EchoWays][EchoBytes] = {{'R', high, 0, char(lastParameter)}, {'R', 0, high, 0}};
+  return QByteArray(echoes[way], EchoBytes);
+}
 
 }  // namespace
 
@@ -28,6 +40,7 @@ bool DeviceOperations::ScanChip(const QString& startText, const std::function<bo
   SessionS(10, 11);
   Pause(200);
   SetMsg(startText);
+  blockEchoes = 0;
 
   const int32_t size = SelectedDeviceInfo().Size;
   const int blocks = size / BlockBytes;
@@ -37,13 +50,8 @@ bool DeviceOperations::ScanChip(const QString& startText, const std::function<bo
     Progress = int16_t(i * 100 / divisor);
     ShowProgress();
   }
-  ConfirmQuiet();
-  Progress = 100;
-  ShowProgress();
   // A verify read to the end keeps the line of its first difference.
-  if (OpFailed) return false;
-  AppendMsg("   OK!");
-  return true;
+  return !OpFailed;
 }
 
 bool DeviceOperations::ReadBlock(int block) {
@@ -58,11 +66,25 @@ bool DeviceOperations::ReadBlock(int block) {
   // Bytes too many in the reply's own read are the stray bytes that, a
   // moment later, would have come in a read of their own, and end an Auto
   // sequence the same way.
-  if (RxBytes.size() != BlockReplyLength) {
+  // A block reply whose echo names another block is the unit repeating an
+  // earlier reply: the data is not this block's.
+  if (RxBytes.size() != BlockReplyLength || !EchoFits(block)) {
     LinkFailure();
     return false;
   }
   return true;
+}
+
+bool DeviceOperations::EchoFits(int block) {
+  const QByteArray echo = RxBytes.left(EchoBytes);
+  unsigned fitting = 0;
+  for (int way = 0; way < EchoWays; ++way)
+    if (echo == Echo(way, block, P(92))) fitting |= 1u << way;
+  if (block == 0) {
+    blockEchoes = fitting;
+    return true;
+  }
+  return blockEchoes == 0 || (fitting & blockEchoes) != 0;
 }
 
 void DeviceOperations::ReadDevice() {
@@ -70,22 +92,31 @@ void DeviceOperations::ReadDevice() {
   // one shifted reply would shift every block after it, and none of them may
   // reach the buffer then.
   QByteArray blocks;
-  const auto store = [&blocks] { std::copy(blocks.begin(), blocks.end(), Buffer.begin()); };
+  const auto store = [](const QByteArray& taken) { std::copy(taken.begin(), taken.end(), Buffer.begin()); };
   bool completed = false;
   try {
     completed = ScanChip("Reading ...", [&blocks](int) {
-      blocks += RxBytes.mid(4, BlockBytes);
+      blocks += RxBytes.mid(EchoBytes, BlockBytes);
       return true;
     });
   } catch (const StopRequested&) {
     // A stop between two blocks keeps the blocks read before it.
-    if (LinkInStep()) store();
+    if (LinkInStep()) store(blocks);
     throw;
   }
-  // So does a block reply that did not come in time; a reply of the wrong
-  // length leaves nothing.
-  if (completed || (TimedOut && LinkInStep())) store();
-  if (completed) view.CloseAndShowBuffer();
+  // The whole chip reaches the buffer once the closing has found the link
+  // in step.
+  if (completed) {
+    ClaimSuccess("   OK!", [this, store, blocks] {
+      store(blocks);
+      view.CloseAndShowBuffer();
+    });
+  }
+  // A block reply that did not come in time keeps the blocks before it; a
+  // reply of the wrong length leaves nothing.
+  else if (TimedOut && LinkInStep()) {
+    store(blocks);
+  }
 }
 
 bool DeviceOperations::BlockMatches(int block, const QString& errorText,
@@ -94,7 +125,7 @@ bool DeviceOperations::BlockMatches(int block, const QString& errorText,
   const int first = block * BlockBytes;
   for (int j = 0; j < BlockBytes; ++j) {
     const uint8_t want = expected(first + j);
-    const uint8_t got = uint8_t(RxBytes[j + 4]);
+    const uint8_t got = uint8_t(RxBytes[j + EchoBytes]);
     if (got == want) continue;
     // A difference is told only of a block that was the chip's.
     if (!OpFailed) ConfirmQuiet();
@@ -113,13 +144,15 @@ bool DeviceOperations::BlockMatches(int block, const QString& errorText,
 }
 
 void DeviceOperations::BlankCheck() {
-  ScanChip("Blank Checking ...",
-           [this](int block) { return BlockMatches(block, "Blank Error at ", [](int) { return uint8_t(0xFF); }); });
+  if (ScanChip("Blank Checking ...", [this](int block) {
+        return BlockMatches(block, "Blank Error at ", [](int) { return uint8_t(0xFF); });
+      }))
+    ClaimSuccess("   OK!");
 }
 
 void DeviceOperations::VerifyDevice() {
-  ScanChip("Verifying ...",
-           [this](int block) {
-    return BlockMatches(block, "Verify Error at ", [](int a) { return Buffer[a]; }, onDifference);
-  });
+  if (ScanChip("Verifying ...", [this](int block) {
+        return BlockMatches(block, "Verify Error at ", [](int a) { return Buffer[a]; }, onDifference);
+      }))
+    ClaimSuccess("   OK!");
 }

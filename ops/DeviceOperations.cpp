@@ -19,6 +19,7 @@ OperationOutcome DeviceOperations::Run(int index) {
   stopRequested = false;
   sessionOpen = false;
   unconfirmed.clear();
+  onConfirmed = nullptr;
   OpenLinkAccount();
   Progress = 0;
   ShowProgress();
@@ -104,24 +105,30 @@ void DeviceOperations::EndStopped() {
 
 void DeviceOperations::EndSession() {
   Exchange(ClosingVFrame(), 1);
-  const bool vAnswered = !RxText.isEmpty();
+  const int vBytes = int(RxBytes.size());
   Exchange(ClosingSFrame(), 1);
-  const bool sAnswered = !RxText.isEmpty();
+  const int sBytes = int(RxBytes.size());
   sessionOpen = false;
   if (!unconfirmed.isEmpty()) {
     // A unit that answers neither has gone silent, and what it answered
-    // before may have been a stray byte: the Erase or Lock never happened.
-    if ((vAnswered || sAnswered) && LinkStaysQuiet()) {
+    // before may have been a stray byte: the work it claimed never happened.
+    // One that answers with more than its byte has reset or repeats itself.
+    const bool answered = vBytes + sBytes > 0 && vBytes <= 1 && sBytes <= 1;
+    if (answered && LinkStaysQuiet()) {
       ConfirmSuccess();
     } else {
       unconfirmed.clear();
+      onConfirmed = nullptr;
       LinkFailure();
     }
   }
   Pause(500);
 }
 
-void DeviceOperations::ClaimSuccess(const QString& text) { unconfirmed = text; }
+void DeviceOperations::ClaimSuccess(const QString& text, std::function<void()> then) {
+  unconfirmed = text;
+  onConfirmed = std::move(then);
+}
 
 void DeviceOperations::ConfirmSuccess() {
   if (unconfirmed.isEmpty()) return;
@@ -129,6 +136,9 @@ void DeviceOperations::ConfirmSuccess() {
   unconfirmed.clear();
   Progress = 100;
   ShowProgress();
+  const std::function<void()> then = std::move(onConfirmed);
+  onConfirmed = nullptr;
+  if (then) then();
 }
 
 void DeviceOperations::ConfirmQuiet() {
@@ -200,6 +210,7 @@ void DeviceOperations::OperationExchange(const QByteArray& frame, int16_t replyL
 
 void DeviceOperations::SessionExchange(char letter, std::initializer_list<uint8_t> parameters) {
   OperationExchange(Frame(letter, parameters), 1);
+  if (RxBytes.size() > 1) throw OutOfStep{};
 }
 
 void DeviceOperations::SessionS(int columnA, int columnB) {

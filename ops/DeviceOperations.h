@@ -119,18 +119,22 @@ private:
   // Before an outcome is told from the replies: throws OutOfStep unless the
   // line has stayed quiet after the last one.
   void ConfirmQuiet();
-  // Erase and Lock judge no reply's value. Their success text waits until
-  // the unit has shown it is still in step by answering what follows: the
-  // next Lock run, or the closing of the session.
-  void ClaimSuccess(const QString& text);
+  // A success is told only once the unit has shown it is still in step by
+  // answering what follows: the next Lock run, or the closing of the
+  // session. Until then the text, the progress of 100 and what then does
+  // (a Read's store) are held back; a closing that finds the link out of
+  // step drops them for the communication failure.
+  void ClaimSuccess(const QString& text, std::function<void()> then = nullptr);
   void ConfirmSuccess();
-  // A command whose one-byte reply is taken and not looked at.
+  // A command whose one-byte reply is taken and not looked at. A byte behind
+  // it in the same read answers nothing: the link is out of step.
   void SessionExchange(char letter, std::initializer_list<uint8_t> parameters);
   // 'S' with the common columns and the two of the operation's group.
   void SessionS(int columnA, int columnB);
   // Read, Blank check and Verify: the Read opening, then every whole block
   // of the chip through takeBlock, whose false ends the operation at once.
-  // True when every block was taken and the line ends in "OK!".
+  // True when every block was taken and none failed: the caller's success
+  // to claim.
   bool ScanChip(const QString& startText, const std::function<bool(int block)>& takeBlock);
   // Compares the block just read with expected(address); at the first
   // difference the line becomes errorText and the address, and OpFailed is
@@ -139,6 +143,9 @@ private:
                     const DifferenceHandler& differs = nullptr);
   // The 'R' exchange of one block; false after a communication failure.
   bool ReadBlock(int block);
+  // Whether the leading bytes of the block reply just read fit the echo the
+  // first block's reply set up; the first block sets it up.
+  bool EchoFits(int block);
   // The box and "Device Fault!" on the line.
   void CommunicationFailure();
   // The same for a line that is gone or a command nothing answered: nothing
@@ -165,8 +172,13 @@ private:
   // A session command has gone out since the last EndSession.
   bool sessionOpen = false;
   DifferenceHandler onDifference;
-  // The text ClaimSuccess is holding back; empty when none.
+  // The text ClaimSuccess is holding back (empty when none), and what is to
+  // follow it.
   QString unconfirmed;
+  std::function<void()> onConfirmed;
+  // The ways of echoing its command the first block reply of the scan
+  // matched, one bit each; 0: the unit echoes nothing, nothing is checked.
+  unsigned blockEchoes = 0;
   int blocksSkipped = 0;
   // The buffer ranges, first and end, the 'D' frames of the last Run carried.
   std::vector<std::pair<int32_t, int32_t>> dataSent;

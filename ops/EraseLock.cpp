@@ -3,10 +3,20 @@
 // going on would report a chip erased or locked that never was. Their
 // success is told once the unit has answered what follows them.
 #include "app/modFunc.h"
+#include "link/Frames.h"
 #include "link/Transport.h"
 #include "ops/DeviceOperations.h"
 
 using namespace modFunc;
+
+namespace {
+
+// The one byte of variant B's 'E' and its two further ones, and the waits
+// its programmer has at least to send the first.
+constexpr int EraseReplyMost = 3;
+constexpr int EraseWaits = 3;
+
+}  // namespace
 
 void DeviceOperations::EraseDevice() {
   TakeRow();
@@ -39,20 +49,27 @@ void DeviceOperations::EraseVariantA() {
 void DeviceOperations::EraseVariantB() {
   SessionS(55, 56);
   Pause(200);
-  SessionExchange('E', {P(92)});
+  OperationExchange(Frame('E', {P(92)}), 1);
   int answered = int(RxBytes.size());
+  bool lastWaitAnswered = answered > 0;
   SetMsg("Erasing ...");
-  // The programmer signals its progress with up to two further bytes. Both
+  // The programmer signals its progress with up to two further bytes. All
   // are taken here: a byte left in the port would end the next wait early
   // and shift every later reply by one, down to the block reads. Whether
   // they come is the programmer's choice, but the command needs one byte in
-  // the time all three waits give it.
-  for (int further = 0; further < 2; ++further) {
+  // the time all three waits give it. A programmer whose first byte comes
+  // after the first wait still sends its further ones: as long as bytes
+  // keep coming, each gets a wait of its own, beyond the three if need be.
+  // They may come in one read with the first; a fourth byte is none of
+  // them, but a reset unit's identity.
+  for (int waits = 1; answered < EraseReplyMost && (waits < EraseWaits || lastWaitAnswered); ++waits) {
     ReplyLength = 1;
     WaitReply();
     ReadReply();
     answered += int(RxBytes.size());
+    lastWaitAnswered = !RxBytes.isEmpty();
   }
+  if (answered > EraseReplyMost) throw OutOfStep{};
   if (answered == 0) {
     LinkFailure();
     return;

@@ -95,10 +95,7 @@ void DeviceOperations::ProgramDevice() {
     OpFailed = true;
     return;
   }
-  ConfirmQuiet();
-  Progress = 100;
-  ShowProgress();
-  AppendMsg("   OK!");
+  ClaimSuccess("   OK!");
 }
 
 bool DeviceOperations::DataSent(int32_t first, int32_t count) const {

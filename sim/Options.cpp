@@ -134,6 +134,13 @@ const std::vector<OptionRule>& Rules() {
       {"--stray", true, Timed(&Options::stray, Required, false)},
       {"--noise", true, Timed(&Options::noise, Required, true)},
       {"--reset", true, Timed(&Options::reset, 20, false)},
+      {"--repeat-block", true,
+       [](const std::string& text, Options& o) {
+         FrameFault fault;
+         if (!ParseChosenFrame(text, fault.which)) return false;
+         o.repeatBlock.push_back(fault);
+         return true;
+       }},
       {"--identify-len", true, Number(&Options::identifyLen, 0, 300)},
       {"--long-erase-bytes", true, Number(&Options::longEraseBytes, 0, 3)},
       {"--w-error", true, Number(&Options::wErrorAddress, 0, MaxAddress)},
@@ -302,6 +309,11 @@ Faults (by default every answer goes out at once, whole):
   --reset WHICH[:MS]   the unit resets on that frame: it neither carries it
                        out nor answers it, forgets a held D block, and MS
                        (default 20) later sends its identity as it answers I
+  --repeat-block WHICH that 'R' is answered with the answer to the 'R' before
+                       it (its echo and its block), as a unit that lost the
+                       frame re-sends its last reply; WHICH as for --late.
+                       The first 'R' has none before it and is answered.
+                       Repeatable.
   --identify-len N     the I answer has N bytes (the text cut short, or
                        padded with '#')
   --long-erase-bytes N the E with a parameter is answered with N bytes (0..3,

@@ -39,6 +39,7 @@ struct Options {
   std::vector<FrameFault> stray;
   std::vector<FrameFault> noise;
   std::vector<FrameFault> reset;
+  std::vector<FrameFault> repeatBlock;
   int identifyLen = 12;
   int longEraseBytes = 3;
   long wErrorAddress = -1;

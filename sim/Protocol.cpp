@@ -10,7 +10,7 @@ Reply Acknowledge() { return OneSegment({Protocol::Ack}); }
 
 }  // namespace
 
-Reply Protocol::Answer(const std::vector<uint8_t>& frame) {
+Reply Protocol::Answer(const std::vector<uint8_t>& frame, bool repeatBlock) {
   if (frame.size() < 5) return {};
   const char letter = static_cast<char>(frame[4]);
   const std::vector<uint8_t> params(frame.begin() + 5, frame.end());
@@ -28,7 +28,7 @@ Reply Protocol::Answer(const std::vector<uint8_t>& frame) {
       held = params;
       return Acknowledge();
     case 'R':
-      return ReadBlock(params);
+      return ReadBlock(params, repeatBlock);
     case 'E':
       return Erase(params);
     case 'W':
@@ -45,12 +45,14 @@ Reply Protocol::Identify() const {
   return OneSegment(std::move(bytes));
 }
 
-Reply Protocol::ReadBlock(const std::vector<uint8_t>& params) const {
+Reply Protocol::ReadBlock(const std::vector<uint8_t>& params, bool repeat) {
   if (params.size() < 2) return {};
+  if (repeat && lastBlock) return *lastBlock;
   const long first = params[0] * 256L + params[1];
   std::vector<uint8_t> bytes = {'R', params[0], params[1], params.size() >= 5 ? params[4] : uint8_t(0)};
   for (long i = 0; i < 256; ++i) bytes.push_back(chip.At(first + i));
-  return OneSegment(std::move(bytes));
+  lastBlock = OneSegment(std::move(bytes));
+  return *lastBlock;
 }
 
 Reply Protocol::Erase(const std::vector<uint8_t>& params) {

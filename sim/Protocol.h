@@ -20,14 +20,18 @@ public:
 
   Protocol(const Options& options, Chip& chip) : options(options), chip(chip) {}
 
-  Reply Answer(const std::vector<uint8_t>& frame);
+  // repeatBlock: an 'R' gets the answer of the 'R' before it again, if any.
+  Reply Answer(const std::vector<uint8_t>& frame, bool repeatBlock = false);
   // The unit's memory is lost when it loses power; the chip is not.
-  void PowerCycle() { held.reset(); }
+  void PowerCycle() {
+    held.reset();
+    lastBlock.reset();
+  }
   // The answer to I, which a unit also sends when it comes out of a reset.
   Reply Identify() const;
 
 private:
-  Reply ReadBlock(const std::vector<uint8_t>& params) const;
+  Reply ReadBlock(const std::vector<uint8_t>& params, bool repeat);
   Reply Erase(const std::vector<uint8_t>& params);
   Reply WriteBlock(const std::vector<uint8_t>& params);
   Reply WriteError(long address) const;
@@ -36,6 +40,8 @@ private:
   Chip& chip;
   // The data of the last 'D', waiting for its 'W'.
   std::optional<std::vector<uint8_t>> held;
+  // The answer to the last 'R'.
+  std::optional<Reply> lastBlock;
 };
 
 }  // namespace sim

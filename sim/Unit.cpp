@@ -118,7 +118,7 @@ void Unit::Handle(const Received& received, TimePoint now) {
       return;
     }
     case Faults::Verdict::Answer: {
-      Reply reply = protocol.Answer(received.bytes);
+      Reply reply = protocol.Answer(received.bytes, faults.ChosenNow(options.repeatBlock, letter) != nullptr);
       faults.Shape(reply, letter);
       replies.Add(std::move(reply), now);
       if (const FrameFault* noise = faults.ChosenNow(options.noise, letter); noise && !noiseAt) {

@@ -74,11 +74,12 @@ private slots:
                  {"Verify", Verify, "Verifying ...   Device Fault!", "Verify Error at 03A7"},
                  {"Blank", Blank, "Blank Checking ...   Device Fault!", "Blank Checking ...   OK!"}};
     for (const auto& scan : scans) {
-      const auto row = [&](const char* what, const QStringList& options, bool unitRecovers = true) {
+      const auto row = [&](const char* what, const QStringList& options, bool unitRecovers = true,
+                           const char* faultLine = nullptr) {
         StrayCase c;
         c.operation = scan.operation;
         c.simOptions = options;
-        c.faultLine = scan.faultLine;
+        c.faultLine = faultLine ? faultLine : scan.faultLine;
         if (unitRecovers) c.cleanLine = scan.cleanLine;
         QTest::addRow("%s, %s", scan.name, what) << c;
       };
@@ -90,6 +91,12 @@ private slots:
       // sends late still lands inside it, however busy the machine.
       row("a stray byte 200 ms after 'S'", {"--stray", "S1:200", "--baud", "57600"});
       row("noise after 'S'", {"--noise", "S1:50:5"}, false);
+      // The opening fails before the line names the operation.
+      row("every 'S' answered with a byte too many", {"--extra", "1", "--extra-to", "S"}, false, "   Device Fault!");
+      // The echo of the second block's reply names the first block.
+      row("the second 'R' answered with the first one's reply", {"--repeat-block", "R2"});
+      // Only a success waits for the closing; Verify here finds its difference.
+      if (scan.operation != Verify) row("a stray byte right behind the closing 'V'", {"--stray", "V2:0"});
     }
     StrayCase c;
     c.operation = Read;
@@ -99,6 +106,13 @@ private slots:
     QTest::newRow("Read, 'S' 2.3 s late, three bytes at a time") << c;
     c.simOptions = {"--baud", "57600", "--stray", "R4:2"};
     QTest::newRow("Read, a stray byte right after the last block") << c;
+    // Past the quiet guard that follows the last reply.
+    c.simOptions = {"--stray", "R4:25"};
+    QTest::newRow("Read, a stray byte 25 ms after the last block") << c;
+    c.operation = Blank;
+    c.faultLine = "Blank Checking ...   Device Fault!";
+    c.cleanLine = "Blank Checking ...   OK!";
+    QTest::newRow("Blank, a stray byte 25 ms after the last block") << c;
 
     c = {};
     c.operation = Program;
@@ -118,6 +132,14 @@ private slots:
     // It comes in the same read as the 'N'.
     c.simOptions = {"--stray", "W2:0"};
     QTest::newRow("Program, a stray byte right behind a 'W' reply") << c;
+    c.simOptions = {"--stray", "W4:25"};
+    QTest::newRow("Program, a stray byte 25 ms after the last 'W'") << c;
+    c.simOptions = {"--stray", "V2:0"};
+    QTest::newRow("Program, a stray byte right behind the closing 'V'") << c;
+    c.simOptions = {"--extra", "1", "--extra-to", "T"};
+    c.faultLine = "   Device Fault!";
+    c.cleanLine.clear();
+    QTest::newRow("Program, 'T' answered with a byte too many") << c;
 
     c = {};
     c.operation = Erase;
@@ -127,6 +149,24 @@ private slots:
     QTest::newRow("Erase, code 1, a stray byte after the first 'E'") << c;
     c.simOptions = {"--stray", "E2:50"};
     QTest::newRow("Erase, code 1, a stray byte after the second 'E'") << c;
+    // Its identity is no answer to the 'E' it never carried out.
+    c.simOptions = {"--reset", "E1"};
+    QTest::newRow("Erase, code 1, the unit resets on the first 'E'") << c;
+    // At line speed, the identity handed on whole, as a USB adapter does.
+    c.simOptions = {"--reset", "E1", "--baud", "57600", "--burst", "12"};
+    QTest::newRow("Erase, code 1, the unit resets on the first 'E', at line speed") << c;
+    c.simOptions = {"--stray", "V2:0"};
+    QTest::newRow("Erase, code 1, a stray byte right behind the closing 'V'") << c;
+    c.device = Code31;
+    c.simOptions = {"--reset", "E1"};
+    QTest::newRow("Erase, code 31, the unit resets on 'E'") << c;
+    c.simOptions = {"--reset", "E1", "--baud", "57600", "--burst", "12"};
+    QTest::newRow("Erase, code 31, the unit resets on 'E', at line speed") << c;
+    c.simOptions = {"--extra", "1", "--extra-to", "E"};
+    c.cleanLine.clear();
+    QTest::newRow("Erase, code 31, a fourth byte behind the three") << c;
+    c.device = Code1;
+    QTest::newRow("Erase, code 1, 'E' answered with a byte too many") << c;
     // I, V, S and both 'E' are answered, the closing 'V' and 'S' are not.
     c.simOptions = {"--silent-after", "5"};
     c.cleanLine.clear();
@@ -148,6 +188,12 @@ private slots:
     QTest::newRow("Lock, a stray byte after the first 'L'") << c;
     c.simOptions = {"--stray", "L6:50"};
     QTest::newRow("Lock, a stray byte after the last 'L'") << c;
+    c.simOptions = {"--reset", "L1"};
+    QTest::newRow("Lock, the unit resets on the first 'L'") << c;
+    c.simOptions = {"--reset", "L1", "--baud", "57600", "--burst", "12"};
+    QTest::newRow("Lock, the unit resets on the first 'L', at line speed") << c;
+    c.simOptions = {"--reset", "L6"};
+    QTest::newRow("Lock, the unit resets on the last 'L'") << c;
     // Two runs of seven frames after I are answered, the closing is not.
     c.simOptions = {"--silent-after", "15"};
     c.cleanLine.clear();
@@ -188,20 +234,35 @@ private slots:
 
   // Nothing that follows a run out of step can be trusted: Auto goes no
   // further than the step it happened in.
+  void strayBytesEndAnAutoSequence_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<QStringList>("simOptions");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("Verify, a stray byte 200 ms after 'S'")
+        << int(Verify) << QStringList{"--stray", "S1:200", "--baud", "57600"} << "Verifying ...   Device Fault!";
+    QTest::newRow("Erase, the unit resets on 'E'") << int(Erase) << QStringList{"--reset", "E1"}
+                                                   << "Erasing ...   Device Fault!";
+    QTest::newRow("Lock, the unit resets on 'L'") << int(Lock) << QStringList{"--reset", "L1"}
+                                                  << "Locking ...   Device Fault!";
+  }
   void strayBytesEndAnAutoSequence() {
+    QFETCH(int, first);
+    QFETCH(QStringList, simOptions);
+    QFETCH(QString, line);
+    const Operation firstStep = Operation(first);
     AutoCount = 2;
-    AutoSteps[1] = int16_t(*OperationInfoOf(Verify).autoCode);
+    AutoSteps[1] = int16_t(*OperationInfoOf(firstStep).autoCode);
     AutoSteps[2] = int16_t(*OperationInfoOf(Program).autoCode);
     FillBufferFor(Verify);
-    FunctionRig rig(Code1, {"--stray", "S1:200", "--baud", "57600"}, ChipFor(Verify));
+    FunctionRig rig(Code1, simOptions, ChipFor(Verify));
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     rig.Run(Operation::Auto);
 
     QCOMPARE(rig.answerer.TakeMessages(), QList<ModalAnswerer::Message>{CommunicationError});
-    QCOMPARE(rig.window->Lines(), (QStringList{"Verifying ...   Device Fault!", "", "", "", "", ""}));
+    QCOMPARE(rig.window->Lines(), (QStringList{line, "", "", "", "", ""}));
     QVERIFY(rig.window->Ops().OpFailed);
     QCOMPARE(rig.window->Ops().Outcome().result, OperationOutcome::CommunicationFailure);
-    QCOMPARE(rig.window->Ops().Outcome().operation, Operation::Verify);
+    QCOMPARE(rig.window->Ops().Outcome().operation, firstStep);
     const QList<QByteArray> frames = rig.Frames();
     QVERIFY(std::none_of(frames.begin(), frames.end(), [](const QByteArray& f) { return f.size() > 4 && f[4] == 'D'; }));
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);

@@ -91,6 +91,7 @@ private slots:
   void lateAnswerHoldsBackTheOnesAfterIt();
   void misbehavesOnTheChosenFrame_data();
   void misbehavesOnTheChosenFrame();
+  void repeatsTheBlockBefore();
   void noiseNeverEnds();
   void flashWritesOnlyClearBits_data();
   void flashWritesOnlyClearBits();
@@ -410,6 +411,23 @@ void tst_sim::misbehavesOnTheChosenFrame() {
   port.Send(v);
   QCOMPARE(port.Read(second.size() + 1, 300), second);
   QCOMPARE(sim.LogLines(), log);
+}
+
+// The chosen 'R' gets the answer of the 'R' before it, echo and block; the
+// first has none before it, and the next is answered as always.
+void tst_sim::repeatsTheBlockBefore() {
+  SimUnit sim({"--stuck", "0x10=0x7F", "--repeat-block", "R1", "--repeat-block", "R3"});
+  QVERIFY2(sim.IsRunning(), qPrintable(sim.Errors()));
+  Port port(sim.DevicePath());
+  QVERIFY(port.Open());
+  QByteArray block0(256, '\xFF');
+  block0[0x10] = '\x7F';
+  const QByteArray reply0 = Hex("52000008") + block0;
+  QCOMPARE(port.Exchange(ReadBlockFrame(0), 260), reply0);
+  QCOMPARE(port.Exchange(ReadBlockFrame(0), 260), reply0);
+  QCOMPARE(port.Exchange(ReadBlockFrame(1), 260), reply0);
+  QCOMPARE(port.Exchange(ReadBlockFrame(1), 260), Hex("52010008") + QByteArray(256, '\xFF'));
+  QCOMPARE(sim.Frames().size(), 4);
 }
 
 void tst_sim::noiseNeverEnds() {
