@@ -25,6 +25,7 @@
 #include "cli/CliTarget.h"
 #include "cli/Console.h"
 #include "cli/ConsoleView.h"
+#include "cli/DoctorChecks.h"
 #include "cli/DoctorFacts.h"
 #include "cli/FileRoles.h"
 #include "cli/History.h"
@@ -460,7 +461,7 @@ void CommandRun::EndAtOnce(LinkAttachment& link, const QString& why) {
 
 ExitCode CommandRun::Doctor() {
   const QString folder = o.folder.isEmpty() ? QDir::currentPath() : QDir(o.folder).absolutePath();
-  const QList<DoctorFinding> findings = DoctorFindings(GatherDoctorFacts(folder));
+  const QList<DoctorFinding> findings = DoctorFindings(GatherDoctorFacts(folder, SystemPortPaths()));
   for (const DoctorFinding& finding : findings) {
     console.Result(finding.problem);
     console.Result("  Fix: " + finding.fix);

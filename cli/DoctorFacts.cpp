@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSerialPortInfo>
 
 #include "app/FileKind.h"
 
@@ -121,10 +120,8 @@ void GatherSystemFacts(DoctorFacts& facts, const QStringList& devices, const Doc
 
 }  // namespace
 
-DoctorFacts GatherDoctorFacts(const QString& folder, QStringList devices, const DoctorPlaces& places) {
+DoctorFacts GatherDoctorFacts(const QString& folder, const QStringList& devices, const DoctorPlaces& places) {
   DoctorFacts facts;
-  if (devices.isEmpty())
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) devices << info.systemLocation();
   GatherSystemFacts(facts, devices, places);
   facts.folder = folder;
   const QFileInfo dir(folder);

@@ -43,6 +43,12 @@ QString UnitName(const QString& portPath) {
   return name;
 }
 
+QStringList SystemPortPaths() {
+  QStringList paths;
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) paths << info.systemLocation();
+  return paths;
+}
+
 QList<PortDescription> SystemPorts() {
   QStringList locations;
   const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
