@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "cli/SerialNumber.h"
+#include "production/SerialNumber.h"
 #include "files/FileLoad.h"
 #include "ops/OperationTable.h"
 

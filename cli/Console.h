@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "cli/ChipSteps.h"
-#include "cli/EventStream.h"
+#include "production/ChipSteps.h"
+#include "production/EventStream.h"
 #include "cli/ProgressMeter.h"
 #include "cli/RunLog.h"
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "cli/DoctorFacts.h"
+#include "app/DoctorFacts.h"
 
 struct DoctorFinding {
   // What was found, then how to fix it.

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "cli/CliOptions.h"
-#include "cli/ExitCodes.h"
-#include "cli/History.h"
+#include "production/ExitCodes.h"
+#include "production/History.h"
 #include "cli/HistoryReport.h"
 
 namespace {

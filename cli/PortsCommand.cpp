@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "cli/CliOptions.h"
-#include "cli/ExitCodes.h"
+#include "production/ExitCodes.h"
 #include "cli/LinkAttachment.h"
-#include "cli/PortList.h"
+#include "link/PortList.h"
 #include "link/Detection.h"
 
 using namespace modFunc;

@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-#include "cli/ChipSteps.h"
+#include "production/ChipSteps.h"
 #include "ops/RunClock.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "cli/ExitCodes.h"
+#include "production/ExitCodes.h"
 #include "ops/OperationTable.h"
 
 // quorven-cli selftest: how the owner of a unit proves a build on it, with a

@@ -11,15 +11,15 @@
 #include <memory>
 
 #include "cli/AnswerLine.h"
-#include "cli/ExitCodes.h"
+#include "production/ExitCodes.h"
 #include "cli/FileRoles.h"
-#include "cli/History.h"
-#include "cli/PortList.h"
-#include "cli/StandardStreams.h"
+#include "production/History.h"
+#include "link/PortList.h"
+#include "app/StandardStreams.h"
 #include "cli/StationDisplay.h"
 #include "cli/StationOptions.h"
-#include "cli/StationUnit.h"
-#include "cli/StopSignals.h"
+#include "production/StationUnit.h"
+#include "app/StopSignals.h"
 
 namespace {
 

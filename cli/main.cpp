@@ -7,7 +7,7 @@
 #include "cli/CliOptionRows.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
-#include "cli/ExitCodes.h"
+#include "production/ExitCodes.h"
 #include "cli/FileRoles.h"
 #include "cli/HistoryCommand.h"
 #include "cli/PortsCommand.h"
@@ -15,9 +15,9 @@
 #include "cli/RunLog.h"
 #include "cli/RunReport.h"
 #include "cli/ShellQuote.h"
-#include "cli/StandardStreams.h"
+#include "app/StandardStreams.h"
 #include "cli/StationRun.h"
-#include "cli/StopSignals.h"
+#include "app/StopSignals.h"
 
 // False when the stream did not take it all (a full disk, a closed pipe).
 static bool Print(FILE* stream, const QString& text) {

@@ -1,7 +1,7 @@
 #include <QtTest/QtTest>
 
 #include "cli/DoctorChecks.h"
-#include "cli/DoctorFacts.h"
+#include "app/DoctorFacts.h"
 
 namespace {
 

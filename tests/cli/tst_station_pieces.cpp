@@ -1,9 +1,9 @@
 #include <QtTest/QtTest>
 
-#include "cli/History.h"
+#include "production/History.h"
 #include "cli/HistoryReport.h"
-#include "cli/PortList.h"
-#include "cli/SerialNumber.h"
+#include "link/PortList.h"
+#include "production/SerialNumber.h"
 #include "cli/StationOptions.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The facts of `quorven-cli doctor`. On Linux: device nodes, lock files,
 // sysfs, /proc and the udev rule folders, which only it has, and this is
 // their one home; elsewhere only what Qt can tell.
-#include "cli/DoctorFacts.h"
+#include "app/DoctorFacts.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "cli/PortList.h"
+#include "link/PortList.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "cli/ProcessGroup.h"
+#include "app/ProcessGroup.h"
 
 #include <QProcess>
 

@@ -1,4 +1,4 @@
-#include "cli/ChipSteps.h"
+#include "production/ChipSteps.h"
 
 QString StepLabel(const QString& messageText) {
   const int dots = messageText.indexOf("...");

@@ -1,9 +1,9 @@
-#include "cli/StationUnit.h"
+#include "production/StationUnit.h"
 
 #include <QJsonDocument>
 
-#include "cli/IsoTime.h"
-#include "cli/ProcessGroup.h"
+#include "production/IsoTime.h"
+#include "app/ProcessGroup.h"
 #include "ops/RunClock.h"
 
 StationUnit::StationUnit(QString port, QString name) : port(std::move(port)), name(std::move(name)) {}
