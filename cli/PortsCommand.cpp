@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "cli/CliOptions.h"
-#include "production/ExitCodes.h"
 #include "cli/LinkAttachment.h"
-#include "link/PortList.h"
 #include "link/Detection.h"
+#include "link/PortList.h"
+#include "production/ExitCodes.h"
 
 using namespace modFunc;
 

@@ -2,8 +2,8 @@
 
 #include <QtGlobal>
 
-#include "production/ChipSteps.h"
 #include "ops/RunClock.h"
+#include "production/ChipSteps.h"
 
 namespace {
 constexpr int BarCells = 24;

@@ -10,16 +10,16 @@
 #include <cstdio>
 #include <memory>
 
-#include "cli/AnswerLine.h"
-#include "production/ExitCodes.h"
-#include "cli/FileRoles.h"
-#include "production/History.h"
-#include "link/PortList.h"
 #include "app/StandardStreams.h"
+#include "app/StopSignals.h"
+#include "cli/AnswerLine.h"
+#include "cli/FileRoles.h"
 #include "cli/StationDisplay.h"
 #include "cli/StationOptions.h"
+#include "link/PortList.h"
+#include "production/ExitCodes.h"
+#include "production/History.h"
 #include "production/StationUnit.h"
-#include "app/StopSignals.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "production/IsoTime.h"
 #include "app/StandardStreams.h"
+#include "production/IsoTime.h"
 
 void EventStream::StepStarted(const QString& label) {
   lastPercent = -1;

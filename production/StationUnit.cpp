@@ -2,9 +2,9 @@
 
 #include <QJsonDocument>
 
-#include "production/IsoTime.h"
 #include "app/ProcessGroup.h"
 #include "ops/RunClock.h"
+#include "production/IsoTime.h"
 
 StationUnit::StationUnit(QString port, QString name) : port(std::move(port)), name(std::move(name)) {}
 

@@ -1,7 +1,7 @@
 #include <QtTest/QtTest>
 
-#include "cli/DoctorChecks.h"
 #include "app/DoctorFacts.h"
+#include "cli/DoctorChecks.h"
 
 namespace {
 

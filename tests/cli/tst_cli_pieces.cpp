@@ -6,10 +6,10 @@
 #include "cli/CliOptionRows.h"
 #include "cli/CliOptions.h"
 #include "cli/CliTarget.h"
-#include "production/ExitCodes.h"
 #include "cli/ProgressMeter.h"
-#include "ops/RunClock.h"
 #include "cli/RunReport.h"
+#include "ops/RunClock.h"
+#include "production/ExitCodes.h"
 #include "production/SerialNumber.h"
 
 using namespace modFunc;
