@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 
-#include "cli/StandardStreams.h"
-#include "cli/StopSignals.h"
+#include "app/StandardStreams.h"
+#include "app/StopSignals.h"
 #include "link/WaitLoop.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "buffer/Buffer.h"
 #include "buffer/HexText.h"
 #include "cli/CliOptions.h"
-#include "cli/NumberText.h"
+#include "production/NumberText.h"
 
 using namespace modFunc;
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "cli/SerialNumber.h"
 #include "files/FileLoad.h"
 #include "ops/OperationTable.h"
+#include "production/SerialNumber.h"
 
 // Everything the command line was asked, checked for form; what needs the
 // settings files (the default port and device, names in the catalogue) is

@@ -12,38 +12,39 @@
 #include <cstdlib>
 
 #include "app/DeviceInfo.h"
+#include "app/DoctorFacts.h"
 #include "app/OutputFile.h"
 #include "app/SettingsFiles.h"
+#include "app/StandardStreams.h"
+#include "app/StopSignals.h"
 #include "app/TextItems.h"
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
 #include "buffer/Crc32.h"
 #include "buffer/HexText.h"
 #include "cli/AnswerLine.h"
-#include "cli/ChipRecord.h"
 #include "cli/CliOptions.h"
 #include "cli/CliTarget.h"
 #include "cli/Console.h"
 #include "cli/ConsoleView.h"
-#include "cli/DoctorFacts.h"
+#include "cli/DoctorChecks.h"
 #include "cli/FileRoles.h"
-#include "cli/History.h"
-#include "cli/IsoTime.h"
 #include "cli/LinkAttachment.h"
-#include "cli/PortList.h"
 #include "cli/RunReport.h"
 #include "cli/SelfTest.h"
 #include "cli/SettingsFolder.h"
 #include "cli/ShellQuote.h"
-#include "cli/StandardStreams.h"
-#include "cli/StopSignals.h"
 #include "cli/VerifyTally.h"
 #include "files/FormatSniff.h"
 #include "link/ComPortName.h"
 #include "link/ParamTable.h"
+#include "link/PortList.h"
 #include "link/Transport.h"
 #include "ops/DeviceOperations.h"
 #include "ops/DeviceRefusal.h"
+#include "production/ChipRecord.h"
+#include "production/History.h"
+#include "production/IsoTime.h"
 
 using namespace modFunc;
 
@@ -460,7 +461,7 @@ void CommandRun::EndAtOnce(LinkAttachment& link, const QString& why) {
 
 ExitCode CommandRun::Doctor() {
   const QString folder = o.folder.isEmpty() ? QDir::currentPath() : QDir(o.folder).absolutePath();
-  const QList<DoctorFinding> findings = DoctorFindings(GatherDoctorFacts(folder));
+  const QList<DoctorFinding> findings = DoctorFindings(GatherDoctorFacts(folder, SystemPortPaths()));
   for (const DoctorFinding& finding : findings) {
     console.Result(finding.problem);
     console.Result("  Fix: " + finding.fix);

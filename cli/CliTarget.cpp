@@ -1,7 +1,7 @@
 #include "cli/CliTarget.h"
 
 #include "app/modFunc.h"
-#include "cli/NumberText.h"
+#include "production/NumberText.h"
 
 using namespace modFunc;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "cli/StandardStreams.h"
+#include "app/StandardStreams.h"
 
 static ProgressMeter::Mode MeterMode(bool quiet) {
   if (quiet) return ProgressMeter::Off;

@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "cli/ChipSteps.h"
-#include "cli/EventStream.h"
 #include "cli/ProgressMeter.h"
 #include "cli/RunLog.h"
+#include "production/ChipSteps.h"
+#include "production/EventStream.h"
 
 // Where the command line's words go. Message lines and results to stdout,
 // one per line, unless --json keeps stdout for the JSON object or a FILE of

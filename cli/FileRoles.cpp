@@ -1,8 +1,8 @@
 #include "cli/FileRoles.h"
 
 #include "app/FileKind.h"
-#include "cli/History.h"
-#include "cli/SerialNumber.h"
+#include "production/History.h"
+#include "production/SerialNumber.h"
 
 QList<FileRole> FileRolesOf(const CliOptions& o) {
   QList<FileRole> roles;

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "cli/CliOptions.h"
-#include "cli/ExitCodes.h"
-#include "cli/History.h"
 #include "cli/HistoryReport.h"
+#include "production/ExitCodes.h"
+#include "production/History.h"
 
 namespace {
 

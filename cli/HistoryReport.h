@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "cli/ChipRecord.h"
+#include "production/ChipRecord.h"
 
 // quorven-cli history's ways of printing the records.
 QString HistoryTable(const QList<ChipRecord>& records);

@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "cli/CliOptions.h"
-#include "cli/ExitCodes.h"
 #include "cli/LinkAttachment.h"
-#include "cli/PortList.h"
 #include "link/Detection.h"
+#include "link/PortList.h"
+#include "production/ExitCodes.h"
 
 using namespace modFunc;
 

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include "ops/RunClock.h"
+#include "production/ChipSteps.h"
 
 namespace {
 constexpr int BarCells = 24;
@@ -10,10 +11,7 @@ constexpr int BarCells = 24;
 
 ProgressMeter::ProgressMeter(Mode mode, FILE* out) : mode(mode), out(out) {}
 
-QString ProgressMeter::Label(const QString& messageText) {
-  const int dots = messageText.indexOf("...");
-  return dots < 0 ? messageText : messageText.left(dots + 3);
-}
+QString ProgressMeter::Label(const QString& messageText) { return StepLabel(messageText); }
 
 QString ProgressMeter::BarLine(const QString& label, int progress, qint64 elapsedMs) {
   const int p = qBound(0, progress, 100);

@@ -18,8 +18,7 @@ public:
   // line's beginning; the next Show draws it again.
   void Clear();
 
-  // "Programming ..." of "Programming ...   OK!": what stays the same
-  // while an operation runs.
+  // StepLabel, the part of the line the bar keeps while it runs.
   static QString Label(const QString& messageText);
   static QString BarLine(const QString& label, int progress, qint64 elapsedMs);
   static QString StepLine(const QString& label, int progress);

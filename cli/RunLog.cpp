@@ -1,6 +1,6 @@
 #include "cli/RunLog.h"
 
-#include "cli/IsoTime.h"
+#include "production/IsoTime.h"
 
 QString RunLog::Open(const QString& path) {
   file.setFileName(path);

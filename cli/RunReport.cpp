@@ -3,7 +3,7 @@
 #include <QJsonDocument>
 
 #include "buffer/HexText.h"
-#include "cli/ChipRecord.h"
+#include "production/ChipRecord.h"
 
 namespace {
 

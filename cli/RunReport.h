@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "cli/ExitCodes.h"
+#include "production/ExitCodes.h"
 
 // The version of the JSON's members: raised whenever one changes meaning.
 constexpr int JsonSchema = 2;

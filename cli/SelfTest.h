@@ -3,8 +3,8 @@
 #include <QString>
 #include <vector>
 
-#include "cli/ExitCodes.h"
 #include "ops/OperationTable.h"
+#include "production/ExitCodes.h"
 
 // quorven-cli selftest: how the owner of a unit proves a build on it, with a
 // chip that may be wiped. Erase (where the device has it), Blank check,

@@ -1,6 +1,6 @@
 #include "cli/StationDisplay.h"
 
-#include "cli/StationUnit.h"
+#include "production/StationUnit.h"
 
 StationDisplay::StationDisplay(const QList<StationUnit*>& units, bool terminal, bool quiet, FILE* out)
     : units(units), terminal(terminal), quiet(quiet), out(out) {

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "cli/History.h"
+#include "production/History.h"
 
 std::optional<StationOptions> ParseStationOptions(const CliOptions& line, QString* error) {
   const auto fail = [&](const QString& why) {

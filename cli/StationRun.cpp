@@ -1,25 +1,23 @@
 #include "cli/StationRun.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "app/StandardStreams.h"
+#include "app/StopSignals.h"
 #include "cli/AnswerLine.h"
-#include "cli/ExitCodes.h"
 #include "cli/FileRoles.h"
-#include "cli/History.h"
-#include "cli/PortList.h"
-#include "cli/StandardStreams.h"
 #include "cli/StationDisplay.h"
 #include "cli/StationOptions.h"
-#include "cli/StationUnit.h"
-#include "cli/StopSignals.h"
+#include "production/ExitCodes.h"
+#include "production/History.h"
+#include "production/StationUnit.h"
+#include "production/StationWorkers.h"
 
 namespace {
 
@@ -29,29 +27,12 @@ void Print(FILE* stream, const QString& text) {
   std::fflush(stream);
 }
 
-// Two ports that give one name (two links of the same basename) are told apart by their paths.
-QStringList UnitNames(const QStringList& ports) {
-  QStringList names;
-  for (const QString& p : ports) names << UnitName(p);
-  for (int i = 0; i < names.size(); ++i)
-    if (names.count(names[i]) > 1) {
-      const QString shared = names[i];
-      for (int k = 0; k < names.size(); ++k)
-        if (names[k] == shared) names[k] = ports[k];
-    }
-  return names;
-}
-
 class Station {
 public:
-  Station(const StationOptions& options, StopSignals& stop) : o(options), stop(stop) {
-    const QStringList names = UnitNames(o.ports);
-    for (int i = 0; i < o.ports.size(); ++i) {
-      units.push_back(std::make_unique<StationUnit>(o.ports[i], names[i]));
-      unitList << units.back().get();
-    }
+  Station(const StationOptions& options, StopSignals& stop) : o(options), stop(stop), workers(o.ports) {
     const bool terminal = StandardErrorIsTerminal();
-    display = std::make_unique<StationDisplay>(unitList, terminal, o.quiet || o.json, terminal ? stderr : stdout);
+    display =
+        std::make_unique<StationDisplay>(workers.Units(), terminal, o.quiet || o.json, terminal ? stderr : stdout);
   }
 
   int Run();
@@ -71,8 +52,7 @@ private:
 
   const StationOptions& o;
   StopSignals& stop;
-  std::vector<std::unique_ptr<StationUnit>> units;
-  QList<StationUnit*> unitList;
+  StationWorkers workers;
   std::unique_ptr<StationDisplay> display;
   std::optional<History> history;
   int rounds = 0;
@@ -89,7 +69,8 @@ QStringList Station::WorkerArguments(const StationUnit& unit) const {
 
 QString Station::FileOf(const StationUnit& unit) const {
   // One file per unit, or every unit's read would overwrite the others'.
-  return o.job.operation == Operation::Read && units.size() > 1 ? UnitFileName(o.job.file, unit.Name()) : o.job.file;
+  return o.job.operation == Operation::Read && workers.Units().size() > 1 ? UnitFileName(o.job.file, unit.Name())
+                                                                          : o.job.file;
 }
 
 void Station::RecordInterruptedChip(const StationUnit& unit) {
@@ -114,25 +95,16 @@ void Station::RecordInterruptedChip(const StationUnit& unit) {
 void Station::RunRound() {
   ++rounds;
   display->RoundStarted();
-  QEventLoop loop;
-  int running = 0;
-  for (auto& unit : units) running += unit->Retired() ? 0 : 1;
-  for (auto& unit : units) {
-    StationUnit* u = unit.get();
-    if (u->Retired()) continue;
-    u->Start(
-        QCoreApplication::applicationFilePath(), WorkerArguments(*u),
-        [this, u](const QJsonObject& event) { display->Event(*u, event); },
-        [this, u, &running, &loop] {
-          RecordInterruptedChip(*u);
-          if (--running == 0) loop.quit();
-        });
-  }
   QTimer refresh;
   QObject::connect(&refresh, &QTimer::timeout, [this] { display->Refresh(); });
-  refresh.start(200);
-  display->Refresh();
-  if (running > 0) loop.exec();
+  workers.RunRound({QCoreApplication::applicationFilePath(),
+                    [this](const StationUnit& u) { return WorkerArguments(u); },
+                    [this](StationUnit& u, const QJsonObject& event) { display->Event(u, event); },
+                    [this, &refresh] {
+                      refresh.start(200);
+                      display->Refresh();
+                    },
+                    [this](StationUnit& u) { RecordInterruptedChip(u); }});
   display->RoundEnded();
 }
 
@@ -150,7 +122,7 @@ bool Station::AskForNextRound() {
 
 void Station::PrintTable() const {
   int width = 5;
-  for (const auto& u : units) width = qMax(width, int(u->Name().size()));
+  for (const StationUnit* u : workers.Units()) width = qMax(width, int(u->Name().size()));
   QString text = QString("%1  %2  %3  %4  %5\n")
                      .arg("unit", -width)
                      .arg("chips", 5)
@@ -159,7 +131,7 @@ void Station::PrintTable() const {
                      .arg("result");
   int chips = 0, passed = 0, failed = 0;
   ExitCode worst = ExitSucceeded, worstStarted = ExitSucceeded;
-  for (const auto& u : units) {
+  for (const StationUnit* u : workers.Units()) {
     text += QString("%1  %2  %3  %4  %5\n")
                 .arg(u->Name(), -width)
                 .arg(u->Chips(), 5)
@@ -179,7 +151,7 @@ void Station::PrintTable() const {
 
 void Station::PrintJson(ExitCode code) const {
   QJsonArray list;
-  for (const auto& u : units)
+  for (const StationUnit* u : workers.Units())
     list.append(QJsonObject{{"unit", u->Name()}, {"port", u->Port()}, {"chips", u->Chips()}, {"passed", u->Passed()},
                             {"failed", u->Failed()}, {"not_started", u->NotStarted()},
                             {"exit_code", int(u->WorstCode())}, {"result", u->ResultText()}});
@@ -189,7 +161,7 @@ void Station::PrintJson(ExitCode code) const {
 }
 
 QString Station::Refusal() const {
-  for (const auto& unit : units) {
+  for (const StationUnit* unit : workers.Units()) {
     CliOptions job = o.job;
     job.historyPath = o.historyPath;
     job.file = FileOf(*unit);
@@ -206,18 +178,15 @@ int Station::Run() {
     return ExitUsage;
   }
   // Every worker gets the stop as a single run would, and closes its own session.
-  stop.SetHandler([this] {
-    for (auto& u : units) u->RequestStop();
-  });
+  stop.SetHandler([this] { workers.RequestStop(); });
   for (;;) {
     RunRound();
     if (!o.repeat || stop.Interrupted()) break;
-    if (std::all_of(units.begin(), units.end(), [](const auto& u) { return u->Retired(); })) break;
+    if (workers.AllRetired()) break;
     if (!AskForNextRound()) break;
   }
   stop.SetHandler(nullptr);
-  ExitCode worst = ExitSucceeded;
-  for (const auto& u : units) worst = WorseExitCode(worst, u->WorstCode());
+  ExitCode worst = workers.WorstCode();
   if (stop.Interrupted()) worst = ExitStopped;
   if (o.json)
     PrintJson(worst);

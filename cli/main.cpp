@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/StandardStreams.h"
+#include "app/StopSignals.h"
 #include "cli/CliOptionRows.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
-#include "cli/ExitCodes.h"
 #include "cli/FileRoles.h"
 #include "cli/HistoryCommand.h"
 #include "cli/PortsCommand.h"
@@ -15,9 +16,8 @@
 #include "cli/RunLog.h"
 #include "cli/RunReport.h"
 #include "cli/ShellQuote.h"
-#include "cli/StandardStreams.h"
 #include "cli/StationRun.h"
-#include "cli/StopSignals.h"
+#include "production/ExitCodes.h"
 
 // False when the stream did not take it all (a full disk, a closed pipe).
 static bool Print(FILE* stream, const QString& text) {

@@ -3,10 +3,13 @@
 # sources, the first source file of each layer gets an include of a header
 # from a layer it may not use (one above it, ui/ outside ui/, any of them in
 # the simulated unit) and must fail to compile for exactly that reason, and
-# so must an include of a widget header in each layer below the windows; the
-# untouched file must still preprocess. No include may climb out of its
-# folder with "../", which would bypass the include roots. Run by
-# scripts/test.sh; prints one line per layer.
+# so must an include of a widget header in each layer below the windows and
+# one of a Qt SQL header in each of those but production/, which keeps the
+# database its own; the untouched file must still preprocess. No include may
+# climb out of its folder with "../", which would bypass the include roots,
+# and no file outside production/ and the tests names a Qt SQL header (the
+# windows see every Qt module). Run by scripts/test.sh; prints one line per
+# layer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
@@ -14,24 +17,38 @@ trap 'rm -rf "$work"' EXIT
 
 # Each layer with the program folders it must not see.
 declare -A forbidden=(
-  [app]="buffer link ops files ui"
-  [buffer]="link ops files ui"
-  [link]="buffer ops files ui"
-  [files]="link ops ui"
-  [ops]="files ui"
+  [app]="buffer link ops files production ui"
+  [buffer]="link ops files production ui"
+  [link]="buffer ops files production ui"
+  [files]="link ops production ui"
+  [ops]="files production ui"
+  [production]="ui"
   [ui/rtf]="ui"
-  [sim]="app buffer link ops files ui"
+  [sim]="app buffer link ops files production ui"
 )
-[ -d "$root/cli" ] && forbidden[cli]="ui"
-# The layers below the windows, which see Qt Core and Qt SerialPort only.
-widgetless=" app buffer link ops files cli "
+if [ -d "$root/cli" ]; then
+  forbidden[cli]="ui"
+  forbidden[production]+=" cli"
+fi
+# The layers below the windows, which see Qt Core and Qt SerialPort only,
+# and production/ Qt SQL as well.
+widgetless=" app buffer link ops files production cli "
 widget=QtWidgets/QMessageBox
+sqlless=" app buffer link ops files cli "
+sql=QtSql/QSqlDatabase
 
 climbing=$(grep -rn --include='*.cpp' --include='*.h' '#include "\.\./' \
-  "$root"/{app,buffer,link,ops,files,ui,sim,cli,tests,fuzz,bench} 2>/dev/null || true)
+  "$root"/{app,buffer,link,ops,files,production,ui,sim,cli,tests,fuzz,bench} 2>/dev/null || true)
 if [ -n "$climbing" ]; then
   echo "layers: includes that climb out of their folder:"
   echo "$climbing"
+  exit 1
+fi
+database=$(grep -rnE --include='*.cpp' --include='*.h' '#include <(QtSql/)?QSql' \
+  "$root"/{app,buffer,link,ops,files,ui,sim,cli,fuzz,bench} 2>/dev/null || true)
+if [ -n "$database" ]; then
+  echo "layers: Qt SQL outside production/:"
+  echo "$database"
   exit 1
 fi
 
@@ -70,16 +87,21 @@ for layer in $(printf '%s\n' "${!forbidden[@]}" | sort); do
       unseen+=("$other")
     fi
   done
-  if [[ $widgetless == *" $layer "* ]]; then
-    { echo "#include <$widget>"; cat "$work/original"; } >"$source"
+  for module in widget sql; do
+    case $module in
+      widget) layers=$widgetless header=$widget ;;
+      sql) layers=$sqlless header=$sql ;;
+    esac
+    [[ $layers == *" $layer "* ]] || continue
+    { echo "#include <$header>"; cat "$work/original"; } >"$source"
     if "$compiler" "${flags[@]}" -fsyntax-only "$source" 2>"$work/log"; then
-      echo "layers: $layer can include <$widget>"; status=1
-    elif ! grep -q "fatal error: $widget: No such file or directory" "$work/log"; then
-      echo "layers: $layer with <$widget> failed otherwise:"; head -n 5 "$work/log"; status=1
+      echo "layers: $layer can include <$header>"; status=1
+    elif ! grep -q "fatal error: $header: No such file or directory" "$work/log"; then
+      echo "layers: $layer with <$header> failed otherwise:"; head -n 5 "$work/log"; status=1
     else
-      unseen+=("<$widget>")
+      unseen+=("<$header>")
     fi
-  fi
+  done
   cp "$work/original" "$source"
   [ ${#unseen[@]} -eq 0 ] || echo "layers: $layer sees nothing of ${unseen[*]}"
 done

@@ -1,7 +1,7 @@
 #include <QtTest/QtTest>
 
+#include "app/DoctorFacts.h"
 #include "cli/DoctorChecks.h"
-#include "cli/DoctorFacts.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QtTest/QtTest>
 
 #include "app/DeviceInfo.h"
-#include "cli/History.h"
-#include "cli/HistorySchema.h"
+#include "production/History.h"
+#include "production/HistorySchema.h"
 #include "tests/cli/CliRig.h"
 #include "tests/ops/FunctionRig.h"
 

@@ -6,11 +6,11 @@
 #include "cli/CliOptionRows.h"
 #include "cli/CliOptions.h"
 #include "cli/CliTarget.h"
-#include "cli/ExitCodes.h"
 #include "cli/ProgressMeter.h"
-#include "ops/RunClock.h"
 #include "cli/RunReport.h"
-#include "cli/SerialNumber.h"
+#include "ops/RunClock.h"
+#include "production/ExitCodes.h"
+#include "production/SerialNumber.h"
 
 using namespace modFunc;
 

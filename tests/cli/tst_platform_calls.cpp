@@ -14,9 +14,9 @@
 
 #include "app/FileKind.h"
 #include "app/FileLock.h"
-#include "cli/ProcessGroup.h"
-#include "cli/StandardStreams.h"
-#include "cli/StopSignals.h"
+#include "app/ProcessGroup.h"
+#include "app/StandardStreams.h"
+#include "app/StopSignals.h"
 #include "link/PortDriver.h"
 
 namespace {

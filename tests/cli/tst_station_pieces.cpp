@@ -1,10 +1,10 @@
 #include <QtTest/QtTest>
 
-#include "cli/History.h"
 #include "cli/HistoryReport.h"
-#include "cli/PortList.h"
-#include "cli/SerialNumber.h"
 #include "cli/StationOptions.h"
+#include "link/PortList.h"
+#include "production/History.h"
+#include "production/SerialNumber.h"
 
 namespace {
 

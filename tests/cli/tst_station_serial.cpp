@@ -3,7 +3,7 @@
 #include <csignal>
 
 #include "app/DeviceInfo.h"
-#include "cli/History.h"
+#include "production/History.h"
 #include "tests/cli/CliRig.h"
 #include "tests/cli/StationRig.h"
 #include "tests/ops/FunctionRig.h"

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "app/DeviceInfo.h"
-#include "cli/History.h"
+#include "production/History.h"
 #include "tests/cli/CliRig.h"
 #include "tests/cli/StationRig.h"
 #include "tests/ops/FunctionRig.h"

@@ -1,10 +1,10 @@
-#include "cli/HistorySchema.h"
+#include "production/HistorySchema.h"
 
 #include <QStringList>
 #include <QVariant>
 #include <vector>
 
-#include "cli/HistorySql.h"
+#include "production/HistorySql.h"
 
 namespace {
 

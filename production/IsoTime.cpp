@@ -1,4 +1,4 @@
-#include "cli/IsoTime.h"
+#include "production/IsoTime.h"
 
 QString IsoTimeText(const QDateTime& when) {
   // Qt writes "Z" for UTC itself; the text always names its offset.

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // A serial port as the system describes it, with the names a station
@@ -18,6 +19,8 @@ struct PortDescription {
   int comNumber = 0;
 };
 
+// The device path of every serial port the system has, in the system's order.
+QStringList SystemPortPaths();
 // Every serial port the system has, in the order of the COM rule.
 QList<PortDescription> SystemPorts();
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "cli/ChipSteps.h"
+#include "production/ChipSteps.h"
 
 // One chip as the history keeps it.
 struct ChipRecord {

@@ -12,7 +12,9 @@ class QProcess;
 
 // When it starts, the process leads a process group of its own and, on
 // Linux, gets SIGTERM (a stop, as from kill) the moment its parent dies.
-void StartAsWorker(QProcess& process);
+// One whose parent is already gone ends at once with orphanedExitCode, by
+// default a stopped run's status as a shell counts it (128 + SIGINT).
+void StartAsWorker(QProcess& process, int orphanedExitCode = 130);
 // What Ctrl+C would have told the running process: SIGINT, to it alone.
 void InterruptProcess(QProcess& process);
 // "Killed" for 9; empty where the system has no names for its signals.

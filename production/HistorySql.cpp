@@ -1,4 +1,4 @@
-#include "cli/HistorySql.h"
+#include "production/HistorySql.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

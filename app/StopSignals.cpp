@@ -1,4 +1,4 @@
-#include "cli/StopSignals.h"
+#include "app/StopSignals.h"
 
 #include <QtGlobal>
 

@@ -12,6 +12,10 @@ struct ChipStep {
   double seconds = 0;
 };
 
+// "Programming ..." of "Programming ...   OK!": what stays the same
+// while an operation runs, and the step's name.
+QString StepLabel(const QString& messageText);
+
 class ChipSteps {
 public:
   void Started(const QString& label);

@@ -1,12 +1,11 @@
 // The facts of `quorven-cli doctor`. On Linux: device nodes, lock files,
 // sysfs, /proc and the udev rule folders, which only it has, and this is
 // their one home; elsewhere only what Qt can tell.
-#include "cli/DoctorFacts.h"
+#include "app/DoctorFacts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSerialPortInfo>
 
 #include "app/FileKind.h"
 
@@ -121,10 +120,8 @@ void GatherSystemFacts(DoctorFacts& facts, const QStringList& devices, const Doc
 
 }  // namespace
 
-DoctorFacts GatherDoctorFacts(const QString& folder, QStringList devices, const DoctorPlaces& places) {
+DoctorFacts GatherDoctorFacts(const QString& folder, const QStringList& devices, const DoctorPlaces& places) {
   DoctorFacts facts;
-  if (devices.isEmpty())
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) devices << info.systemLocation();
   GatherSystemFacts(facts, devices, places);
   facts.folder = folder;
   const QFileInfo dir(folder);

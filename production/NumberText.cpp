@@ -1,4 +1,4 @@
-#include "cli/NumberText.h"
+#include "production/NumberText.h"
 
 #include <algorithm>
 

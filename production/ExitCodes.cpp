@@ -1,4 +1,4 @@
-#include "cli/ExitCodes.h"
+#include "production/ExitCodes.h"
 
 ExitCode ExitCodeFor(OperationOutcome::Result result) {
   switch (result) {

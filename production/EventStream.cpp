@@ -1,12 +1,12 @@
-#include "cli/EventStream.h"
+#include "production/EventStream.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <cerrno>
 #include <cstring>
 
-#include "cli/IsoTime.h"
-#include "cli/StandardStreams.h"
+#include "app/StandardStreams.h"
+#include "production/IsoTime.h"
 
 void EventStream::StepStarted(const QString& label) {
   lastPercent = -1;

@@ -1,4 +1,4 @@
-#include "cli/History.h"
+#include "production/History.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,8 +6,8 @@
 #include <QVariant>
 #include <atomic>
 
-#include "cli/HistorySchema.h"
-#include "cli/HistorySql.h"
+#include "production/HistorySchema.h"
+#include "production/HistorySql.h"
 
 namespace {
 

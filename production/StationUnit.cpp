@@ -1,10 +1,10 @@
-#include "cli/StationUnit.h"
+#include "production/StationUnit.h"
 
 #include <QJsonDocument>
 
-#include "cli/IsoTime.h"
-#include "cli/ProcessGroup.h"
+#include "app/ProcessGroup.h"
 #include "ops/RunClock.h"
+#include "production/IsoTime.h"
 
 StationUnit::StationUnit(QString port, QString name) : port(std::move(port)), name(std::move(name)) {}
 
@@ -35,7 +35,7 @@ void StationUnit::Start(const QString& program, const QStringList& arguments,
   // A process group of its own: Ctrl+C on the terminal reaches the station
   // alone, which passes exactly one stop on. A second one would end the
   // worker at once, without closing its session.
-  StartAsWorker(*process);
+  StartAsWorker(*process, ExitStopped);
   QObject::connect(process.get(), &QProcess::readyReadStandardOutput, [this] { TakeOutput(); });
   QObject::connect(process.get(), &QProcess::finished, [this] { Ended(); });
   QObject::connect(process.get(), &QProcess::errorOccurred, [this](QProcess::ProcessError error) {

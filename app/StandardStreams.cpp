@@ -1,4 +1,4 @@
-#include "cli/StandardStreams.h"
+#include "app/StandardStreams.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "cli/PortList.h"
+#include "link/PortList.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,6 +41,12 @@ QString UnitName(const QString& portPath) {
   const qsizetype interface = name.lastIndexOf("-if");
   if (interface > 0) name = name.left(interface);
   return name;
+}
+
+QStringList SystemPortPaths() {
+  QStringList paths;
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) paths << info.systemLocation();
+  return paths;
 }
 
 QList<PortDescription> SystemPorts() {

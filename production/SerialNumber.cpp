@@ -1,4 +1,4 @@
-#include "cli/SerialNumber.h"
+#include "production/SerialNumber.h"
 
 #include <QFile>
 #include <QHash>
@@ -9,7 +9,7 @@
 #include "app/OutputFile.h"
 #include "app/TextItems.h"
 #include "buffer/Buffer.h"
-#include "cli/NumberText.h"
+#include "production/NumberText.h"
 
 using namespace modFunc;
 

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QString>
 
-#include "cli/ChipRecord.h"
+#include "production/ChipRecord.h"
 
 // The station database: SQLite through Qt SQL, one row of chips per chip
 // and its steps beside it, written in one transaction when the chip ends.

@@ -1,4 +1,4 @@
-#include "cli/ProcessGroup.h"
+#include "app/ProcessGroup.h"
 
 #include <QProcess>
 
@@ -10,18 +10,17 @@
 #include <sys/prctl.h>
 #endif
 
-#include "cli/ExitCodes.h"
-
-void StartAsWorker(QProcess& process) {
+void StartAsWorker(QProcess& process, int orphanedExitCode) {
   const pid_t parent = getpid();
-  process.setChildProcessModifier([parent] {
+  process.setChildProcessModifier([parent, orphanedExitCode] {
     setpgid(0, 0);
 #ifdef Q_OS_LINUX
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     // The parent died before the call above could watch it.
-    if (getppid() != parent) _exit(ExitStopped);
+    if (getppid() != parent) _exit(orphanedExitCode);
 #else
     (void)parent;
+    (void)orphanedExitCode;
 #endif
   });
 }
@@ -35,7 +34,7 @@ QString SignalName(int number) {
   return name ? QString::fromLocal8Bit(name) : QString();
 }
 #else
-void StartAsWorker(QProcess&) {}
+void StartAsWorker(QProcess&, int) {}
 
 void InterruptProcess(QProcess& process) {
   if (process.state() != QProcess::NotRunning) process.terminate();

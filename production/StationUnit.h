@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include "cli/ChipRecord.h"
-#include "cli/ChipSteps.h"
-#include "cli/ExitCodes.h"
+#include "production/ChipRecord.h"
+#include "production/ChipSteps.h"
+#include "production/ExitCodes.h"
 
 // One unit of a station: the worker run on it this round (quorven-cli
 // --events --port P ...), what its event stream has said, and its tally

@@ -1,6 +1,9 @@
-#include "cli/ChipSteps.h"
+#include "production/ChipSteps.h"
 
-#include "cli/ProgressMeter.h"
+QString StepLabel(const QString& messageText) {
+  const int dots = messageText.indexOf("...");
+  return dots < 0 ? messageText : messageText.left(dots + 3);
+}
 
 void ChipSteps::Started(const QString& label) {
   steps.append({label, QString(), 0});
@@ -10,7 +13,7 @@ void ChipSteps::Started(const QString& label) {
 
 void ChipSteps::Ended(const QString& messageText) {
   // A line that never showed progress (an Auto step's verdict) is a step of its own.
-  if (!open || steps.isEmpty()) Started(ProgressMeter::Label(messageText));
+  if (!open || steps.isEmpty()) Started(StepLabel(messageText));
   ChipStep& step = steps.last();
   // "Programming ...   OK!" repeats the step's name; "Program Error at 0100" replaces it.
   step.result = messageText.startsWith(step.name) ? messageText.mid(step.name.size()).trimmed() : messageText;

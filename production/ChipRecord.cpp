@@ -1,9 +1,9 @@
-#include "cli/ChipRecord.h"
+#include "production/ChipRecord.h"
 
 #include <QFileInfo>
 #include <QSysInfo>
 
-#include "cli/PortList.h"
+#include "link/PortList.h"
 
 ChipRecord NewChipRecord(const QString& port, const QString& file) {
   ChipRecord r;
