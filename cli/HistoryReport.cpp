@@ -25,10 +25,9 @@ QString CsvField(QString text) {
   return '"' + text.replace('"', "\"\"") + '"';
 }
 
-// Yield in percent, with one decimal.
-QString YieldText(int passed, int chips) { return chips ? QString::number(100.0 * passed / chips, 'f', 1) : "-"; }
-
 }  // namespace
+
+QString YieldText(int passed, int chips) { return chips ? QString::number(100.0 * passed / chips, 'f', 1) : "-"; }
 
 QString HistoryTable(const QList<ChipRecord>& records) {
   QString text;

@@ -11,5 +11,7 @@ QString HistoryTable(const QList<ChipRecord>& records);
 QString HistoryCsv(const QList<ChipRecord>& records);
 // An array of objects, one per chip, with its steps.
 QByteArray HistoryJson(const QList<ChipRecord>& records);
+// passed of chips in percent, with one decimal; "-" with no chips.
+QString YieldText(int passed, int chips);
 // Per device and day: chips, passed, failed and the yield in percent.
 QString HistorySummary(const QList<ChipRecord>& records);

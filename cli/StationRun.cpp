@@ -12,6 +12,7 @@
 #include "app/StopSignals.h"
 #include "cli/AnswerLine.h"
 #include "cli/FileRoles.h"
+#include "cli/HistoryReport.h"
 #include "cli/StationDisplay.h"
 #include "cli/StationOptions.h"
 #include "production/ExitCodes.h"
@@ -46,6 +47,11 @@ private:
   // A worker that died left its chip without a record; the station writes it.
   void RecordInterruptedChip(const StationUnit& unit);
   void RunRound();
+  // Chips, passed and failed over every round so far; a unit not started made no chip.
+  struct Tally {
+    int chips = 0, passed = 0, failed = 0;
+  };
+  Tally Totals() const;
   bool AskForNextRound();
   void PrintTable() const;
   void PrintJson(ExitCode code) const;
@@ -94,7 +100,7 @@ void Station::RecordInterruptedChip(const StationUnit& unit) {
 
 void Station::RunRound() {
   ++rounds;
-  display->RoundStarted();
+  display->RoundStarted(rounds);
   QTimer refresh;
   QObject::connect(&refresh, &QTimer::timeout, [this] { display->Refresh(); });
   workers.RunRound({QCoreApplication::applicationFilePath(),
@@ -108,8 +114,28 @@ void Station::RunRound() {
   display->RoundEnded();
 }
 
+Station::Tally Station::Totals() const {
+  Tally t;
+  for (const StationUnit* u : workers.Units()) {
+    t.chips += u->Chips();
+    t.passed += u->Passed();
+    t.failed += u->Failed();
+  }
+  return t;
+}
+
 bool Station::AskForNextRound() {
   ForgetEarlyAnswers();
+  if (!o.quiet) {
+    const Tally t = Totals();
+    const QString yield = t.chips ? YieldText(t.passed, t.chips) + " %" : QString("-");
+    Print(stderr, QString("After round %1: %2 chips, %3 passed, %4 failed, yield %5\n")
+                      .arg(rounds)
+                      .arg(t.chips)
+                      .arg(t.passed)
+                      .arg(t.failed)
+                      .arg(yield));
+  }
   Print(stderr, "Replace the chips and press Enter (q to quit) ");
   const std::optional<QString> answer = ReadAnswerLine(stop);
   if (!answer || stop.Interrupted()) {
@@ -123,29 +149,30 @@ bool Station::AskForNextRound() {
 void Station::PrintTable() const {
   int width = 5;
   for (const StationUnit* u : workers.Units()) width = qMax(width, int(u->Name().size()));
-  QString text = QString("%1  %2  %3  %4  %5\n")
-                     .arg("unit", -width)
-                     .arg("chips", 5)
-                     .arg("passed", 6)
-                     .arg("failed", 6)
-                     .arg("result");
-  int chips = 0, passed = 0, failed = 0;
+  const auto row = [width](const QString& name, const QString& chips, const QString& passed, const QString& failed,
+                           const QString& yield, const QString& result) {
+    return QString("%1  %2  %3  %4  %5  %6\n")
+        .arg(name, -width)
+        .arg(chips, 5)
+        .arg(passed, 6)
+        .arg(failed, 6)
+        .arg(yield, 7)
+        .arg(result);
+  };
+  const auto counts = [&row](const QString& name, int chips, int passed, int failed, const QString& result) {
+    return row(name, QString::number(chips), QString::number(passed), QString::number(failed),
+               YieldText(passed, chips), result);
+  };
+  QString text = row("unit", "chips", "passed", "failed", "yield %", "result");
   ExitCode worst = ExitSucceeded, worstStarted = ExitSucceeded;
   for (const StationUnit* u : workers.Units()) {
-    text += QString("%1  %2  %3  %4  %5\n")
-                .arg(u->Name(), -width)
-                .arg(u->Chips(), 5)
-                .arg(u->Passed(), 6)
-                .arg(u->Failed(), 6)
-                .arg(u->ResultText());
-    chips += u->Chips();
-    passed += u->Passed();
-    failed += u->Failed();
+    text += counts(u->Name(), u->Chips(), u->Passed(), u->Failed(), u->ResultText());
     worst = WorseExitCode(worst, u->WorstCode());
     worstStarted = WorseExitCode(worstStarted, u->WorstStartedCode());
   }
-  const QString result = worst == worstStarted ? ResultName(worst) : QString(NotStartedResult);
-  text += QString("%1  %2  %3  %4  %5\n").arg("total", -width).arg(chips, 5).arg(passed, 6).arg(failed, 6).arg(result);
+  const Tally t = Totals();
+  text += counts("total", t.chips, t.passed, t.failed,
+                 worst == worstStarted ? ResultName(worst) : QString(NotStartedResult));
   Print(stdout, text);
 }
 

@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 
 #include "app/ProcessGroup.h"
-#include "ops/RunClock.h"
 #include "production/IsoTime.h"
 
 StationUnit::StationUnit(QString port, QString name) : port(std::move(port)), name(std::move(name)) {}
@@ -24,6 +23,7 @@ void StationUnit::Start(const QString& program, const QStringList& arguments,
   interrupted = false;
   found = {};
   serial = {};
+  roundChip = {};
   steps.Take();
   stepsTaken.clear();
   partial.clear();
@@ -80,6 +80,7 @@ void StationUnit::Take(const QJsonObject& e) {
   } else if (kind == "serial") {
     serial = e;
   } else if (kind == "chip") {
+    roundChip = e;
     stepsTaken = steps.Take();
     if (e["result"].toString() == NotStartedResult) return;
     chipEnded = true;
@@ -122,7 +123,7 @@ void StationUnit::Died(int signal) {
   roundCode = ExitLinkFailed;
   const QString name = SignalName(signal);
   QString text = QString("the worker died (signal %1%2)").arg(signal).arg(name.isEmpty() ? QString() : ", " + name);
-  if (!step.isEmpty() && !chipEnded) text += " while " + QString(step).remove("...").trimmed().toLower();
+  if (!step.isEmpty() && !chipEnded) text += " while " + StepName().toLower();
   Deliver({{"event", "error"}, {"text", text}});
   if (chipEnded) return;
   // Its number may be in the chip: it stays reserved in the serial file, never handed out again.
@@ -152,14 +153,4 @@ ChipRecord StationUnit::InterruptedRecord(const QString& file) const {
   // The step it was in never ended.
   if (!r.steps.isEmpty() && r.steps.last().result.isEmpty()) r.steps.last().result = InterruptedResult;
   return r;
-}
-
-QString StationUnit::StatusLine(int nameWidth) const {
-  const QString elapsed = clock.isValid() ? RunClock::ClockText(ended ? endedMs : clock.elapsed()) : QString();
-  QString state;
-  if (ended)
-    state = QString("%1  %2").arg(roundText, roundResult);
-  else
-    state = percent >= 0 ? QString("%1 %2%").arg(step).arg(percent, 3) : step;
-  return QString("%1  %2  %3").arg(name, -nameWidth).arg(elapsed, 5).arg(state);
 }

@@ -31,8 +31,20 @@ public:
   // Asks the worker to stop between two exchanges, as Ctrl+C asks a single run.
   void RequestStop();
 
-  // The line a terminal shows for the unit: step, percent, elapsed, result.
-  QString StatusLine(int nameWidth) const;
+  // This round as far as its events went, for the station's display.
+  qint64 ElapsedMs() const { return ended ? endedMs : clock.isValid() ? clock.elapsed() : -1; }
+  bool RoundOver() const { return ended; }
+  const QString& Step() const { return step; }
+  // The step without its dots: "Verifying ..." is "Verifying".
+  QString StepName() const { return QString(step).remove("...").trimmed(); }
+  // -1 until the step has told one.
+  int Percent() const { return percent; }
+  const QString& RoundText() const { return roundText; }
+  const QString& RoundResult() const { return roundResult; }
+  // This round's chip event; empty until it came.
+  const QJsonObject& RoundChip() const { return roundChip; }
+  // The serial number this round's chip was given, as text; empty without one.
+  QString SerialText() const { return serial["serial"].toString(); }
 
   // Over all rounds. A round that never got to a chip (the port cannot be
   // opened, nothing answers) is not started: no chip, and no failed one.
@@ -84,6 +96,7 @@ private:
   bool interrupted = false;
   QJsonObject found;
   QJsonObject serial;
+  QJsonObject roundChip;
   ChipSteps steps;
   QList<ChipStep> stepsTaken;
   int chips = 0, passed = 0, failed = 0, notStarted = 0;

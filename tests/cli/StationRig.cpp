@@ -31,7 +31,7 @@ bool WaitForRoundPrompt(QProcess& cli, QByteArray& err, int nth) {
 QString TableLine(const CliRig::Result& result, const QString& unit) {
   const QStringList lines = result.OutLines();
   qsizetype k = 0;
-  while (k < lines.size() && lines[k].simplified() != "unit chips passed failed result") ++k;
+  while (k < lines.size() && lines[k].simplified() != "unit chips passed failed yield % result") ++k;
   for (++k; k < lines.size(); ++k)
     if (lines[k].startsWith(unit + " ")) return lines[k].simplified();
   return {};

@@ -1,40 +1,16 @@
 #include <QtTest/QtTest>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include "app/DeviceInfo.h"
 #include "link/Frames.h"
 #include "tests/cli/CliRig.h"
 #include "tests/cli/StationRig.h"
+#include "tests/cli/Terminal.h"
 #include "tests/ops/FunctionRig.h"
 
 namespace {
 
 const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
 const QByteArray ChipPrompt = "Insert the next chip and press Enter (q to quit)";
-
-// A terminal for the program's standard input: the test types at the master end.
-class Terminal {
-public:
-  Terminal() {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0) device = QString::fromLocal8Bit(ptsname(master));
-  }
-  ~Terminal() {
-    if (master >= 0) ::close(master);
-  }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-
-  // The end the program reads; empty when no terminal could be made.
-  QString Device() const { return device; }
-  bool Type(const QByteArray& keys) const { return ::write(master, keys.constData(), size_t(keys.size())) == keys.size(); }
-
-private:
-  int master = -1;
-  QString device;
-};
 
 int Detections(const SimUnit& unit) { return int(unit.Frames().count(modFunc::IdentifyFrame())); }
 

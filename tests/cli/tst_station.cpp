@@ -37,12 +37,12 @@ private slots:
     const QString out = QString::fromLocal8Bit(result.out);
     QVERIFY2(out.contains("unitC  error: Cannot find device at " + station.Port(2) + " !"), qPrintable(out));
     QVERIFY2(out.contains("unitD  error: The line to the programmer was lost."), qPrintable(out));
-    QCOMPARE(TableLine(result, "unitA"), QString("unitA 1 1 0 succeeded"));
-    QCOMPARE(TableLine(result, "unitB"), QString("unitB 1 1 0 succeeded"));
+    QCOMPARE(TableLine(result, "unitA"), QString("unitA 1 1 0 100.0 succeeded"));
+    QCOMPARE(TableLine(result, "unitB"), QString("unitB 1 1 0 100.0 succeeded"));
     // Nothing answered unit C: no chip was touched there.
-    QCOMPARE(TableLine(result, "unitC"), QString("unitC 0 0 0 not started"));
-    QCOMPARE(TableLine(result, "unitD"), QString("unitD 1 0 1 communication failure"));
-    QCOMPARE(TableLine(result, "total"), QString("total 3 2 1 communication failure"));
+    QCOMPARE(TableLine(result, "unitC"), QString("unitC 0 0 0 - not started"));
+    QCOMPARE(TableLine(result, "unitD"), QString("unitD 1 0 1 0.0 communication failure"));
+    QCOMPARE(TableLine(result, "total"), QString("total 3 2 1 66.7 communication failure"));
   }
 
   void ctrlCStopsEveryWorkerBetweenTwoExchanges() {
@@ -97,8 +97,8 @@ private slots:
     result.exitCode = cli.exitCode();
     result.out = cli.readAllStandardOutput();
     QVERIFY2(result.exitCode == 2, qPrintable(result.Describe()));
-    QCOMPARE(TableLine(result, "unitA"), QString("unitA 2 2 0 succeeded"));
-    QCOMPARE(TableLine(result, "unitB"), QString("unitB 1 1 0 not started"));
+    QCOMPARE(TableLine(result, "unitA"), QString("unitA 2 2 0 100.0 succeeded"));
+    QCOMPARE(TableLine(result, "unitB"), QString("unitB 1 1 0 100.0 not started"));
     QCOMPARE(station.Unit(1).ChipImage(), ChipPattern(Code1.Size));
   }
 

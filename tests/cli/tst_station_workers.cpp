@@ -75,10 +75,10 @@ private slots:
     const QString out = QString::fromLocal8Bit(result.out);
     for (const QString unit : {"unitB", "unitC"}) {
       QVERIFY2(out.contains(unit + "  chip 1: not started"), qPrintable(out));
-      QCOMPARE(TableLine(result, unit), unit + " 0 0 0 not started");
+      QCOMPARE(TableLine(result, unit), unit + " 0 0 0 - not started");
     }
-    QCOMPARE(TableLine(result, "unitA"), QString("unitA 1 1 0 succeeded"));
-    QCOMPARE(TableLine(result, "total"), QString("total 1 1 0 not started"));
+    QCOMPARE(TableLine(result, "unitA"), QString("unitA 1 1 0 100.0 succeeded"));
+    QCOMPARE(TableLine(result, "total"), QString("total 1 1 0 100.0 not started"));
 
     // A single run whose port cannot be opened is not started either.
     const CliRig::Result single = rig.Run({"--port", station.Port(2), "--history", db, "program", image});
@@ -110,7 +110,7 @@ private slots:
     const QString out = QString::fromLocal8Bit(result.out);
     QVERIFY2(out.contains("unitA  error: the worker died (signal 9, Killed) while programming"), qPrintable(out));
     QVERIFY2(out.contains("unitA  chip 1, serial 1000: interrupted"), qPrintable(out));
-    QCOMPARE(TableLine(result, "unitA"), QString("unitA 1 0 1 communication failure"));
+    QCOMPARE(TableLine(result, "unitA"), QString("unitA 1 0 1 0.0 communication failure"));
 
     const QList<ChipRecord> records = Records(db);
     QCOMPARE(records.size(), 1);
