@@ -34,7 +34,8 @@ if [ ${#programs[@]} -eq 0 ]; then
     # The simulated unit's own pacing.
     tst_sim
     # quorven-cli and the station as child processes, with slow or failing units and signals.
-    tst_cli_exit_codes tst_cli_reports tst_cli_stop tst_cli_round_trip tst_station tst_station_serial
+    tst_cli_exit_codes tst_cli_reports tst_cli_stop tst_cli_round_trip tst_cli_rounds tst_station tst_station_serial
+    tst_station_workers
   )
 fi
 rounds=${STRESS_ROUNDS:-5}
