@@ -29,8 +29,8 @@ const QByteArray Header = "TST\n";
 
 bool ContentIsTestImage(QByteArrayView content) { return content.startsWith(Header); }
 
-std::optional<Problem> ReadTestImage(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
-                                       int64_t& lastFileAddress) {
+MaybeProblem ReadTestImage(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
+                             int64_t& lastFileAddress) {
   if (!file.startsWith(Header)) return Problem::AtLine(1, "no TST header");
   const QByteArray bytes = file.mid(Header.size());
   lastFileAddress = bytes.size() - 1;
