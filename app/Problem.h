@@ -50,6 +50,7 @@ public:
   bool Ok() const { return std::holds_alternative<T>(content); }
   explicit operator bool() const { return Ok(); }
   const T& operator*() const { return std::get<T>(content); }
+  const T* operator->() const { return &std::get<T>(content); }
   const Problem& Fault() const { return std::get<Problem>(content); }
 
 private:

@@ -258,9 +258,8 @@ std::optional<ExitCode> CommandRun::CheckOutputs() {
 }
 
 std::optional<ExitCode> CommandRun::ReadSettingsFiles() {
-  QString error;
-  const std::optional<QString> folder = FindSettingsFolder(o.folder, &error);
-  if (!folder) return Fail(ExitUsage, error);
+  const Result<QString> folder = FindSettingsFolder(o.folder);
+  if (!folder) return Fail(ExitUsage, folder.Fault().text);
   AppPath = *folder;
   if (const auto problem = LoadSettingsFiles(o.operation == Operation::Auto))
     return Fail(ExitUsage, problem->OneLine());
@@ -268,9 +267,8 @@ std::optional<ExitCode> CommandRun::ReadSettingsFiles() {
 }
 
 std::optional<ExitCode> CommandRun::ChoosePort() {
-  QString error;
-  const auto choice = ParsePortChoice(o.port.isEmpty() ? QString::number(ComPort) : o.port, &error);
-  if (!choice) return Fail(ExitUsage, error);
+  const auto choice = ParsePortChoice(o.port.isEmpty() ? QString::number(ComPort) : o.port);
+  if (!choice) return Fail(ExitUsage, choice.Fault().text);
   port = *choice;
   if (!port.usbSerial.isEmpty()) {
     const UsbMatch match = MatchUsbSerial(SystemPorts(), port.usbSerial);
@@ -288,9 +286,8 @@ std::optional<ExitCode> CommandRun::ChoosePort() {
 
 std::optional<ExitCode> CommandRun::SelectDevice() {
   if (!o.device.isEmpty()) {
-    QString error;
-    const auto index = FindDevice(o.device, &error);
-    if (!index) return Fail(ExitUsage, error);
+    const auto index = FindDevice(o.device);
+    if (!index) return Fail(ExitUsage, index.Fault().text);
     SelectedDevice = *index;
   } else if (SelectedDevice < 1 || SelectedDevice > DeviceCount) {
     return Fail(ExitUsage, QString("%1 selects no device of the catalogue (SelectedDevice %2 of %3 records);"

@@ -48,10 +48,10 @@ int main(int argc, char* argv[]) {
     return ExitUsage;
   }
   const QStringList arguments = app.arguments().mid(1);
-  QString error;
   CliOptions partial;
-  const std::optional<CliOptions> options = ParseCliOptions(arguments, &error, &partial);
+  const Result<CliOptions> options = ParseCliOptions(arguments, &partial);
   if (!options) {
+    const QString& error = options.Fault().text;
     // ports, history and station, given first, refuse in their own name.
     const CliCommandRow* first = CommandRowNamed(arguments.value(0));
     if (first && first->reader != ForRun) {
