@@ -192,7 +192,7 @@ QString Station::Refusal() const {
     CliOptions job = o.job;
     job.historyPath = o.historyPath;
     job.file = FileOf(*unit);
-    if (const QString clash = FileRoleClash(FileRolesOf(job)); !clash.isEmpty()) return clash;
+    if (const auto clash = FileRoleClash(FileRolesOf(job))) return clash->text;
   }
   if (o.historyPath.isEmpty()) return {};
   History history;

@@ -63,8 +63,7 @@ int main(int argc, char* argv[]) {
     // A station's log keeps the refused line too: a script that went wrong
     // shows there, unless the log is a file another option names.
     RunLog log;
-    if (!partial.logPath.isEmpty() && FileRoleClash(FileRolesOf(partial)).isEmpty() &&
-        log.Open(partial.logPath).isEmpty()) {
+    if (!partial.logPath.isEmpty() && !FileRoleClash(FileRolesOf(partial)) && !log.Open(partial.logPath)) {
       log.Line("quorven-cli " + ShellQuoted(arguments));
       log.Line(error);
       log.Line(QString("Result: %1 (exit status %2)").arg(ResultName(ExitUsage)).arg(int(ExitUsage)));
