@@ -14,7 +14,7 @@ bool IsEmptyRecord(const DeviceInfo& device) {
          device.Size == 0 && device.PageSize == 0 && device.Aux1 == 0 && device.Aux2 == 0;
 }
 
-std::optional<Problem> DesignFault(const DeviceInfo& device) {
+MaybeProblem DesignFault(const DeviceInfo& device) {
   QStringList faults;
   if (device.Algorithm < 0 || device.Algorithm > 50)
     faults << QString("its algorithm code %1 is outside 0 to 50").arg(device.Algorithm);

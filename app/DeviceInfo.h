@@ -27,4 +27,4 @@ bool IsEmptyRecord(const DeviceInfo& device);
 // scheme cannot split blocks by), the faults joined by "; ". Every
 // valid page size divides 256, so whole blocks are whole pages too. Nothing
 // when it is within the design.
-std::optional<Problem> DesignFault(const DeviceInfo& device);
+MaybeProblem DesignFault(const DeviceInfo& device);

@@ -17,7 +17,7 @@ struct FileLock::Held {
   }
 };
 
-std::optional<Problem> FileLock::Lock(const QString& path) {
+MaybeProblem FileLock::Lock(const QString& path) {
   auto h = std::make_unique<Held>();
   h->fd = open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   const auto failure = [&](const char* what) {
@@ -39,7 +39,7 @@ struct FileLock::Held {
   QLockFile file;
 };
 
-std::optional<Problem> FileLock::Lock(const QString& path) {
+MaybeProblem FileLock::Lock(const QString& path) {
   auto h = std::make_unique<Held>(path);
   h->file.setStaleLockTime(0);
   if (!h->file.lock()) return Problem::InFile(path, "the lock cannot be taken");

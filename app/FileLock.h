@@ -18,7 +18,7 @@ public:
 
   // Waits until the lock on path is held; the problem names path when it
   // cannot be.
-  [[nodiscard]] std::optional<Problem> Lock(const QString& path);
+  MaybeProblem Lock(const QString& path);
 
 private:
   struct Held;

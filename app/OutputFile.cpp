@@ -23,7 +23,7 @@ bool WrittenStraight(FileKind kind) {
 }
 
 // Nothing when the kind of name may be written at all.
-std::optional<Problem> RefusedKind(FileKind kind) {
+MaybeProblem RefusedKind(FileKind kind) {
   if (kind == FileKind::Folder) return Problem{"This is a folder, not a file. Name a file inside it."};
   if (kind == FileKind::BlockDevice || kind == FileKind::Other)
     return Problem{"This is " + FileKindName(kind) + " that QUORVEN does not write to."};
@@ -35,14 +35,14 @@ Problem WriteFailure(const QString& path, const QString& reason) {
   return Problem::InFile(path, "The file cannot be written: " + reason);
 }
 
-std::optional<Problem> WriteStraight(const QString& path, const QString& target, const QByteArray& content) {
+MaybeProblem WriteStraight(const QString& path, const QString& target, const QByteArray& content) {
   QFile file(target);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return WriteFailure(path, file.errorString());
   if (file.write(content) != content.size()) return WriteFailure(path, file.errorString());
   return std::nullopt;
 }
 
-std::optional<Problem> WriteByRename(const QString& path, const QString& target, const QByteArray& content) {
+MaybeProblem WriteByRename(const QString& path, const QString& target, const QByteArray& content) {
   QSaveFile file(target);
   if (!file.open(QIODevice::WriteOnly)) return WriteFailure(path, file.errorString());
   // Qt 6.4 can take a write cut short (a full disk, a file size limit) for a
@@ -56,7 +56,7 @@ std::optional<Problem> WriteByRename(const QString& path, const QString& target,
 
 }  // namespace
 
-std::optional<Problem> ReplaceFile(const QString& path, const QByteArray& content) {
+MaybeProblem ReplaceFile(const QString& path, const QByteArray& content) {
   const QString target = WrittenPath(path);
   const FileKind kind = KindOfFile(target);
   if (const auto refused = RefusedKind(kind)) return Problem::InFile(path, refused->text);
@@ -64,7 +64,7 @@ std::optional<Problem> ReplaceFile(const QString& path, const QByteArray& conten
   return WriteByRename(path, target, content);
 }
 
-std::optional<Problem> OutputFault(const QString& path) {
+MaybeProblem OutputFault(const QString& path) {
   const QString target = WrittenPath(path);
   const FileKind kind = KindOfFile(target);
   if (auto refused = RefusedKind(kind)) return refused;

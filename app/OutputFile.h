@@ -15,11 +15,11 @@
 //   straight, never renamed over: /dev/null stays /dev/null;
 // - a folder, or a block device, is refused.
 // The problem names the path and the reason when it cannot.
-[[nodiscard]] std::optional<Problem> ReplaceFile(const QString& path, const QByteArray& content);
+MaybeProblem ReplaceFile(const QString& path, const QByteArray& content);
 
 // Why a write to path would fail, found before anything else is done: a
 // folder or block device, a folder that does not exist or does not accept a
 // new file (tried with a scratch file created and removed there), a device
 // or pipe that cannot be opened for writing. Nothing when it can be
 // written; the problem names no path, the caller knows it.
-[[nodiscard]] std::optional<Problem> OutputFault(const QString& path);
+MaybeProblem OutputFault(const QString& path);

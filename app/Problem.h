@@ -6,8 +6,9 @@
 
 // What went wrong, in words a user can act on: the one way the layers below
 // the windows report a failure. A procedure that gives nothing back returns
-// std::optional<Problem> (nothing: it went well); one that gives a value
-// returns Result<T>. The front ends decide how a problem is shown.
+// MaybeProblem (nothing: it went well); one that gives a value returns
+// Result<T>. Neither can be dropped unread. The front ends decide how a
+// problem is shown.
 struct Problem {
   explicit Problem(QString text, QString path = {}, qsizetype line = 0)
       : text(std::move(text)), path(std::move(path)), line(line) {}
@@ -30,6 +31,15 @@ struct Problem {
   QString OneLine() const { return path.isEmpty() ? Reason() : path + ": " + Reason(); }
 };
 
+// Nothing when it went well, else the problem: used as the optional it is
+// (`if (const auto problem = Save()) ... problem->text`, `return std::nullopt;`,
+// `return Problem(...);`), but a caller cannot ignore it without saying so.
+class [[nodiscard]] MaybeProblem : public std::optional<Problem> {
+public:
+  using std::optional<Problem>::optional;
+  MaybeProblem() = default;
+};
+
 // A value, or the problem that kept it from being made.
 template <typename T>
 class [[nodiscard]] Result {
@@ -40,6 +50,7 @@ public:
   bool Ok() const { return std::holds_alternative<T>(content); }
   explicit operator bool() const { return Ok(); }
   const T& operator*() const { return std::get<T>(content); }
+  const T* operator->() const { return &std::get<T>(content); }
   const Problem& Fault() const { return std::get<Problem>(content); }
 
 private:

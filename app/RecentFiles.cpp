@@ -84,7 +84,7 @@ RecentFiles LoadRecentFiles() {
   return RecentFiles::FromContent(*content);
 }
 
-std::optional<Problem> SaveRecentFiles(const RecentFiles& recent) {
+MaybeProblem SaveRecentFiles(const RecentFiles& recent) {
   if (AppPath.isEmpty()) return std::nullopt;
   return ReplaceFile(AppFile(RecentFileName), recent.Content());
 }

@@ -52,6 +52,6 @@ private:
 RecentFiles LoadRecentFiles();
 // Replaces "recent.cfg" in one step, or says why it cannot. Before AppPath
 // is set there is no program folder, and nothing is written.
-[[nodiscard]] std::optional<Problem> SaveRecentFiles(const RecentFiles& recent);
+MaybeProblem SaveRecentFiles(const RecentFiles& recent);
 
 }  // namespace modFunc

@@ -13,14 +13,14 @@ static const char* const AutoFileName = "auto.cfg";
 constexpr int32_t IntegerMin = INT16_MIN;
 constexpr int32_t IntegerMax = INT16_MAX;
 
-std::optional<Problem> LoadSettings() {
+MaybeProblem LoadSettings() {
   const QString path = AppFile(SettingsFileName);
   const Result<QByteArray> content = ReadWholeFile(path);
   if (!content) return content.Fault();
   return LoadSettingsFrom(*content, path);
 }
 
-std::optional<Problem> LoadSettingsFrom(const QByteArray& content, const QString& path) {
+MaybeProblem LoadSettingsFrom(const QByteArray& content, const QString& path) {
   TextItemReader items(content, path);
   const auto port = int16_t(items.Number("ComPort", 1, 16));
   const auto count = int16_t(items.Number("DeviceCount", 0, MaxDevices));
@@ -36,7 +36,7 @@ std::optional<Problem> LoadSettingsFrom(const QByteArray& content, const QString
   return std::nullopt;
 }
 
-std::optional<Problem> SaveSettings() {
+MaybeProblem SaveSettings() {
   TextItemWriter items;
   items.Number(ComPort);
   items.Number(DeviceCount);
@@ -46,14 +46,14 @@ std::optional<Problem> SaveSettings() {
   return ReplaceFile(AppFile(SettingsFileName), items.Content());
 }
 
-std::optional<Problem> LoadCatalogue() {
+MaybeProblem LoadCatalogue() {
   const QString path = AppFile(CatalogueFileName);
   const Result<QByteArray> content = ReadWholeFile(path);
   if (!content) return content.Fault();
   return LoadCatalogueFrom(*content, path);
 }
 
-std::optional<Problem> LoadCatalogueFrom(const QByteArray& content, const QString& path) {
+MaybeProblem LoadCatalogueFrom(const QByteArray& content, const QString& path) {
   TextItemReader items(content, path);
   std::array<DeviceInfo, MaxDevices + 1> read{};
   for (int k = 1; k <= DeviceCount && k <= MaxDevices; ++k) {
@@ -73,14 +73,14 @@ std::optional<Problem> LoadCatalogueFrom(const QByteArray& content, const QStrin
   return std::nullopt;
 }
 
-std::optional<Problem> LoadAuto() {
+MaybeProblem LoadAuto() {
   const QString path = AppFile(AutoFileName);
   const Result<QByteArray> content = ReadWholeFile(path);
   if (!content) return content.Fault();
   return LoadAutoFrom(*content, path);
 }
 
-std::optional<Problem> LoadAutoFrom(const QByteArray& content, const QString& path) {
+MaybeProblem LoadAutoFrom(const QByteArray& content, const QString& path) {
   TextItemReader items(content, path);
   const auto count = int16_t(items.Number("AutoCount", 0, MaxAutoSteps));
   std::array<int16_t, MaxAutoSteps + 1> steps = AutoSteps;
@@ -91,13 +91,13 @@ std::optional<Problem> LoadAutoFrom(const QByteArray& content, const QString& pa
   return std::nullopt;
 }
 
-std::optional<Problem> LoadSettingsFiles(bool withAuto) {
+MaybeProblem LoadSettingsFiles(bool withAuto) {
   if (auto problem = LoadSettings()) return problem;
   if (auto problem = LoadCatalogue()) return problem;
   return withAuto ? LoadAuto() : std::nullopt;
 }
 
-std::optional<Problem> SaveAuto() {
+MaybeProblem SaveAuto() {
   TextItemWriter items;
   items.Number(AutoCount);
   for (int k = 1; k <= AutoCount && k <= MaxAutoSteps; ++k) items.Number(AutoSteps[k]);

@@ -11,20 +11,20 @@
 // written; the globals are changed only when the whole file was good.
 namespace modFunc {
 
-[[nodiscard]] std::optional<Problem> LoadSettings();
-[[nodiscard]] std::optional<Problem> SaveSettings();
-[[nodiscard]] std::optional<Problem> LoadCatalogue();
-[[nodiscard]] std::optional<Problem> LoadAuto();
-[[nodiscard]] std::optional<Problem> SaveAuto();
+MaybeProblem LoadSettings();
+MaybeProblem SaveSettings();
+MaybeProblem LoadCatalogue();
+MaybeProblem LoadAuto();
+MaybeProblem SaveAuto();
 
 // quorven.cfg, then the catalogue records it counts, then (withAuto)
 // auto.cfg; the first problem ends it.
-[[nodiscard]] std::optional<Problem> LoadSettingsFiles(bool withAuto);
+MaybeProblem LoadSettingsFiles(bool withAuto);
 
 // The same readers on content already in memory; path only names the file
 // in messages.
-[[nodiscard]] std::optional<Problem> LoadSettingsFrom(const QByteArray& content, const QString& path);
-[[nodiscard]] std::optional<Problem> LoadCatalogueFrom(const QByteArray& content, const QString& path);
-[[nodiscard]] std::optional<Problem> LoadAutoFrom(const QByteArray& content, const QString& path);
+MaybeProblem LoadSettingsFrom(const QByteArray& content, const QString& path);
+MaybeProblem LoadCatalogueFrom(const QByteArray& content, const QString& path);
+MaybeProblem LoadAutoFrom(const QByteArray& content, const QString& path);
 
 }  // namespace modFunc

@@ -20,7 +20,7 @@ public:
   // A decimal integer within [min, max]; anything else is the problem.
   int32_t Number(const QString& what, int32_t min, int32_t max);
 
-  const std::optional<Problem>& Fault() const { return fault; }
+  const MaybeProblem& Fault() const { return fault; }
 
 private:
   std::optional<QString> NextItem(const QString& what, bool* quoted);
@@ -32,7 +32,7 @@ private:
   int line = 1;
   int itemNumber = 0;
   int itemLine = 1;
-  std::optional<Problem> fault;
+  MaybeProblem fault;
 };
 
 // Writes one item per line, CR LF after each.

@@ -30,9 +30,14 @@ bool Programs(const CliOptions& o) {
   return o.operation == Operation::Program || o.operation == Operation::Auto;
 }
 
-QString Text(QString& field, const QString& value) {
+MaybeProblem Text(QString& field, const QString& value) {
   field = value;
-  return {};
+  return std::nullopt;
+}
+
+MaybeProblem Switch(bool& field) {
+  field = true;
+  return std::nullopt;
 }
 
 // The formats' words as the help and the errors list them: "hex, bin or
@@ -72,20 +77,21 @@ QString FormatHelp() {
                  54);
 }
 
-QString Format(std::optional<FileFormat>& field, const QString& value) {
+MaybeProblem Format(std::optional<FileFormat>& field, const QString& value) {
   field = FormatOfFlag(value);
-  return field ? QString() : "expected " + ListOfWords(", ", " or ");
+  if (field) return std::nullopt;
+  return Problem("expected " + ListOfWords(", ", " or "));
 }
 
 // A hexadecimal number of at most limit.
-QString Hex(int64_t& field, const QString& value, uint64_t limit, const QString& expected) {
+MaybeProblem Hex(int64_t& field, const QString& value, uint64_t limit, const QString& expected) {
   const auto number = HexTextValue(value);
-  if (!number || *number > limit) return "expected " + expected;
+  if (!number || *number > limit) return Problem("expected " + expected);
   field = int64_t(*number);
-  return {};
+  return std::nullopt;
 }
 
-QString Offset(int64_t& field, const QString& value) {
+MaybeProblem Offset(int64_t& field, const QString& value) {
   return Hex(field, value, 0xFFFFFFFFu, "a hexadecimal number of at most 8 digits");
 }
 
@@ -154,7 +160,7 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        "convert: how many bytes of the buffer OUT holds;\ndefault: up to the highest byte IN holds",
        ForRun, [](CliOptions& o, const QString& v) {
          int64_t size = 0;
-         const QString fault =
+         const MaybeProblem fault =
              Hex(size, v, uint64_t(BufferSize), "a hexadecimal number of at most " + HexPlain(BufferSize));
          o.size = int32_t(size);
          return fault;
@@ -169,28 +175,28 @@ const std::vector<CliOptionRow>& CliOptionRows() {
       {"allow-outside", 0, nullptr,
        "program, verify, auto, convert: accept a FILE with\n"
        "data beyond the chip's last address (or --size);\nthose bytes are left out",
-       ForRun, [](CliOptions& o, const QString&) { return o.allowOutside = true, QString(); }, LoadsAFile,
+       ForRun, [](CliOptions& o, const QString&) { return Switch(o.allowOutside); }, LoadsAFile,
        "loading a FILE (program, verify, auto, convert)"},
       {"all", 0, nullptr,
        "verify: go on to the chip's end after a difference and\ncount the bytes that differ",
-       ForRun, [](CliOptions& o, const QString&) { return o.verifyAll = true, QString(); }, IsVerify, "verify"},
+       ForRun, [](CliOptions& o, const QString&) { return Switch(o.verifyAll); }, IsVerify, "verify"},
       {"skip-blank", 0, nullptr,
        "program and auto: leave out the blocks of the image\nthat are all FF. For an erased chip only: erase first,\n"
        "or run an Auto sequence with Erase before Program\nand Verify after it.",
-       ForRun, [](CliOptions& o, const QString&) { return o.skipBlank = true, QString(); }, Programs,
+       ForRun, [](CliOptions& o, const QString&) { return Switch(o.skipBlank); }, Programs,
        "program and auto"},
       {"erase-ok", 0, nullptr, "selftest: the chip in the socket may be erased and\noverwritten",
-       ForRun, [](CliOptions& o, const QString&) { return o.eraseOk = true, QString(); }, IsSelfTest, "selftest"},
+       ForRun, [](CliOptions& o, const QString&) { return Switch(o.eraseOk); }, IsSelfTest, "selftest"},
       {"log", 0, "FILE", "append a time-stamped line per step and result",
        ForRun, [](CliOptions& o, const QString& v) { return Text(o.logPath, v); }},
       {"json", 0, nullptr,
        "one JSON object on stdout at the end (with --repeat:\none per chip and a summary); nothing else on stdout.\n"
        "ports and history: an array; station: its table",
-       ForEvery, [](CliOptions& o, const QString&) { return o.json = true, QString(); }},
+       ForEvery, [](CliOptions& o, const QString&) { return Switch(o.json); }},
       {"quiet", 'q', nullptr,
        "no progress and no success lines; failures, and the\nresults of devices, detect and convert, still.\n"
        "station: no table at the end",
-       ForRun | ForStation, [](CliOptions& o, const QString&) { return o.quiet = true, QString(); }},
+       ForRun | ForStation, [](CliOptions& o, const QString&) { return Switch(o.quiet); }},
       {"serial", 0, "ADDR:WIDTH[:START[:STEP]]",
        "program and auto: before each chip write a serial\nnumber into the buffer at ADDR as WIDTH bytes\n"
        "(decimal, 1 to 8), little-endian; START and STEP are\ndecimal, or hexadecimal after 0x (default 1 and 1).\n"
@@ -198,11 +204,11 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        ForRun, [](CliOptions& o, const QString& v) {
          QString error;
          o.serial = ParseSerialField(v, &error);
-         return error;
+         return o.serial ? MaybeProblem() : Problem(error);
        },
        WritesSerials, "program and auto"},
       {"serial-be", 0, nullptr, "write the serial number big-endian",
-       ForRun, [](CliOptions& o, const QString&) { return o.serialBigEndian = true, QString(); }, WritesSerials,
+       ForRun, [](CliOptions& o, const QString&) { return Switch(o.serialBigEndian); }, WritesSerials,
        "program and auto", "serial"},
       {"serial-file", 0, "FILE",
        "take the next serial number from FILE (START when it\ndoes not exist) and store the one after it there,\n"
@@ -212,44 +218,44 @@ const std::vector<CliOptionRow>& CliOptionRows() {
       {"repeat", 0, nullptr,
        "after each chip ask for the next one (Enter runs it;\nq, quit, exit, n, no or the end of input ends the run)\n"
        "and print the tally. station: after each round",
-       ForRun | ForStation, [](CliOptions& o, const QString&) { return o.repeat = true, QString(); }, Repeats,
+       ForRun | ForStation, [](CliOptions& o, const QString&) { return Switch(o.repeat); }, Repeats,
        "erase, blank, lock, program, verify and auto"},
       {"serial-failed", 0, "reuse|skip",
        "what a failed chip's serial number becomes: reuse\n(the default) gives it to the next chip unless a\n"
        "frame already carried a byte of it (then it is spent),\nskip never uses it again",
-       ForRun, [](CliOptions& o, const QString& v) {
-         if (v != "reuse" && v != "skip") return QString("expected reuse or skip");
+       ForRun, [](CliOptions& o, const QString& v) -> MaybeProblem {
+         if (v != "reuse" && v != "skip") return Problem("expected reuse or skip");
          o.serialFailed = v == "skip" ? SerialFailed::Skip : SerialFailed::Reuse;
-         return QString();
+         return std::nullopt;
        },
        WritesSerials, "program and auto", "serial"},
       {"events", 0, nullptr,
        "JSON Lines on stdout, one object per event (step,\nprogress, message, chip, exit, ...) with the unit's\nname and a time stamp; nothing else on stdout",
-       ForRun, [](CliOptions& o, const QString&) { return o.events = true, QString(); }},
+       ForRun, [](CliOptions& o, const QString&) { return Switch(o.events); }},
       {"history", 0, "FILE",
        "add a record of every chip to the station database\nFILE (SQLite). history and station: the database;\n"
        "default: $XDG_DATA_HOME/quorven/history.db",
        ForRun | ForHistory | ForStation, [](CliOptions& o, const QString& v) { return Text(o.historyPath, v); },
        HasOperation, "the operations"},
       {"no-history", 0, nullptr, "station: keep no record of the chips", ForStation,
-       [](CliOptions& o, const QString&) { return o.noHistory = true, QString(); }},
+       [](CliOptions& o, const QString&) { return Switch(o.noHistory); }},
       {"operator", 0, "TEXT", "who runs the chips, for the history's records",
        ForRun, [](CliOptions& o, const QString& v) { return Text(o.operatorText, v); }, HasOperation, "the operations"},
       {"probe", 0, nullptr, "ports: ask each port whether a unit answers", ForPorts,
-       [](CliOptions& o, const QString&) { return o.probe = true, QString(); }},
+       [](CliOptions& o, const QString&) { return Switch(o.probe); }},
       {"since", 0, "DATE", "history: the records started on DATE (YYYY-MM-DD)\nor later", ForHistory,
-       [](CliOptions& o, const QString& v) {
-         if (!QDate::fromString(v.left(10), Qt::ISODate).isValid()) return QString("expected a day as YYYY-MM-DD");
+       [](CliOptions& o, const QString& v) -> MaybeProblem {
+         if (!QDate::fromString(v.left(10), Qt::ISODate).isValid()) return Problem("expected a day as YYYY-MM-DD");
          return Text(o.since, v);
        }},
       {"csv", 0, nullptr, "history: a header line and one line per chip, with\nits steps", ForHistory,
-       [](CliOptions& o, const QString&) { return o.csv = true, QString(); }},
+       [](CliOptions& o, const QString&) { return Switch(o.csv); }},
       {"summary", 0, nullptr, "history: per device and day the chips, passed,\nfailed and yield", ForHistory,
-       [](CliOptions& o, const QString&) { return o.summary = true, QString(); }},
+       [](CliOptions& o, const QString&) { return Switch(o.summary); }},
       {"help", 'h', nullptr, "this text", ForEvery,
-       [](CliOptions& o, const QString&) { return o.help = true, QString(); }},
+       [](CliOptions& o, const QString&) { return Switch(o.help); }},
       {"version", 'V', nullptr, "the program's version",
-       ForEvery, [](CliOptions& o, const QString&) { return o.version = true, QString(); }},
+       ForEvery, [](CliOptions& o, const QString&) { return Switch(o.version); }},
   };
   return rows;
 }

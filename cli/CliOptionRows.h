@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "app/Problem.h"
+
 struct CliOptions;
 
 // The command lines that read options: a single run's (every command but
@@ -33,7 +35,7 @@ struct CliOptionRow {
   unsigned readers;
   // Takes the value (empty for a switch) into the options; the reason when
   // it is not acceptable, without the option's name.
-  QString (*apply)(CliOptions& options, const QString& value);
+  MaybeProblem (*apply)(CliOptions& options, const QString& value);
   // Whether the option means anything for the single run's command parsed;
   // nullptr: for every command.
   bool (*appliesTo)(const CliOptions& options) = nullptr;

@@ -41,7 +41,7 @@ struct GivenOption {
   const CliOptionRow* row = nullptr;
   QString value;
   // What is wrong with its form (unknown, a value missing or too many).
-  QString fault;
+  MaybeProblem fault;
   // The words it took: first, and one or two.
   int firstWord = 0;
   int words = 1;
@@ -78,7 +78,7 @@ ReadLine ReadWords(const QStringList& arguments) {
     option.firstWord = i;
     option.row = OptionRow(key);
     if (!option.row) {
-      option.fault = QString("Unknown option '%1'.").arg(key.mid(key.startsWith("--") ? 2 : 1));
+      option.fault = Problem(QString("Unknown option '%1'.").arg(key.mid(key.startsWith("--") ? 2 : 1)));
       continue;
     }
     const QString name = OptionName(*option.row);
@@ -89,14 +89,14 @@ ReadLine ReadWords(const QStringList& arguments) {
         option.value = arguments[++i];
         option.words = 2;
       } else {
-        option.fault = i + 1 < arguments.size()
-                           ? QString("%1 needs a value, not the option \"%2\"").arg(name, arguments[i + 1])
-                           : QString("%1 needs a value").arg(name);
+        option.fault = Problem(i + 1 < arguments.size()
+                                   ? QString("%1 needs a value, not the option \"%2\"").arg(name, arguments[i + 1])
+                                   : QString("%1 needs a value").arg(name));
         continue;
       }
-      if (option.value.isEmpty()) option.fault = QString("%1 needs a value").arg(name);
+      if (option.value.isEmpty()) option.fault = Problem(QString("%1 needs a value").arg(name));
     } else if (attached) {
-      option.fault = QString("%1 takes no value").arg(name);
+      option.fault = Problem(QString("%1 takes no value").arg(name));
     }
   }
   return line;
@@ -142,7 +142,7 @@ FileFormat CliOptions::FileFormat() const { return format ? *format : FormatFrom
 
 FileFormat CliOptions::OutFileFormat() const { return outFormat ? *outFormat : FormatFromName(outFile); }
 
-std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString* error, CliOptions* partial) {
+Result<CliOptions> ParseCliOptions(const QStringList& arguments, CliOptions* partial) {
   const ReadLine line = ReadWords(arguments);
   QStringList positional = line.positional;
   CliOptions o;
@@ -153,17 +153,17 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
   const OptionReader reader = command ? command->reader : ForRun;
   const unsigned readers = command ? OptionsReadBy(*command) : ForEvery;
 
-  QString firstError;
+  MaybeProblem firstError;
   // Every word is still read after a fault, so that --json and the command
   // are known whatever the order; the first fault is the one reported.
   const auto fault = [&](const QString& why) {
-    if (firstError.isEmpty()) firstError = why;
+    if (!firstError) firstError = Problem(why);
   };
   std::set<const CliOptionRow*> given;
   for (const GivenOption& option : line.given) {
     const CliOptionRow* row = option.row;
     if (!row) {
-      fault(option.fault);
+      fault(option.fault->text);
       continue;
     }
     if (!(row->readers & readers)) {
@@ -172,12 +172,12 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
     }
     if (!given.insert(row).second && !(row->repeatsFor & reader))
       fault(QString("%1 is given twice").arg(OptionName(*row)));
-    if (!option.fault.isEmpty()) {
-      fault(option.fault);
+    if (option.fault) {
+      fault(option.fault->text);
       continue;
     }
-    if (const QString why = row->apply(o, option.value); !why.isEmpty())
-      fault(QString("%1 %2: %3").arg(OptionName(*row), option.value, why));
+    if (const auto why = row->apply(o, option.value))
+      fault(QString("%1 %2: %3").arg(OptionName(*row), option.value, why->text));
   }
 
   const QStringList operands = reader == ForRun && command ? OperandNames(*command) : QStringList();
@@ -192,11 +192,8 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
     asked.version = o.version;
     return asked;
   }
-  const auto fail = [&](const QString& why) {
-    *error = why;
-    return std::nullopt;
-  };
-  if (!firstError.isEmpty()) return fail(firstError);
+  const auto fail = [](const QString& why) { return Problem(why); };
+  if (firstError) return *firstError;
   if (o.command.isEmpty()) return fail("no command given");
   if (!command) return fail(QString("\"%1\" is not a command").arg(o.command));
   if (command->reader != ForRun && arguments.value(0) != o.command)

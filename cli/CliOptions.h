@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/Problem.h"
 #include "files/FileLoad.h"
 #include "ops/OperationTable.h"
 #include "production/SerialNumber.h"
@@ -74,14 +75,12 @@ struct CliOptions {
   modFunc::FileFormat OutFileFormat() const;
 };
 
-// Parses the arguments after the program name, for every command. Nothing,
-// with the reason in error, when they do not form a command; partial then
-// still gets what could be read (the command, --json, --log), so that the
-// refusal can be reported the way the run would have been. A station's
-// line is checked for its own options; its workers' line is left to
-// ParseStationOptions.
-std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString* error,
-                                          CliOptions* partial = nullptr);
+// Parses the arguments after the program name, for every command. The
+// reason when they do not form a command; partial then still gets what
+// could be read (the command, --json, --log), so that the refusal can be
+// reported the way the run would have been. A station's line is checked
+// for its own options; its workers' line is left to ParseStationOptions.
+Result<CliOptions> ParseCliOptions(const QStringList& arguments, CliOptions* partial = nullptr);
 
 // --format's words: hex, bin, srec.
 QString FormatFlag(modFunc::FileFormat format);

@@ -63,26 +63,20 @@ bool IsStandardStream(const QString& file) { return file == "-"; }
 // Standard input to its end, as a file's content; the reason when it cannot
 // be. A pipe gives what its writer has written so far, so one read may be a
 // part of the image.
-std::optional<QByteArray> ReadStandardInput(QString* error) {
+Result<QByteArray> ReadStandardInput() {
   QFile in;
-  if (!in.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-    *error = "standard input cannot be read: " + in.errorString();
-    return std::nullopt;
-  }
+  if (!in.open(stdin, QIODevice::ReadOnly | QIODevice::Unbuffered))
+    return Problem("standard input cannot be read: " + in.errorString());
   QByteArray content;
   char piece[1 << 16];
   for (;;) {
     const qint64 got = in.read(piece, sizeof piece);
-    if (got < 0) {
-      *error = "standard input cannot be read: " + in.errorString();
-      return std::nullopt;
-    }
+    if (got < 0) return Problem("standard input cannot be read: " + in.errorString());
     if (got == 0) return content;
     content.append(piece, got);
-    if (content.size() > MaxLoadFileSize) {
-      *error = QString("standard input holds more than %1 bytes (64 MiB); it is not loaded").arg(MaxLoadFileSize);
-      return std::nullopt;
-    }
+    if (content.size() > MaxLoadFileSize)
+      return Problem(
+          QString("standard input holds more than %1 bytes (64 MiB); it is not loaded").arg(MaxLoadFileSize));
   }
 }
 
@@ -180,7 +174,7 @@ int CommandRun::Execute() {
 
   const auto run = [&]() -> ExitCode {
     // Before the log is opened: it may be the very file another role names.
-    if (const QString clash = FileRoleClash(FileRolesOf(o)); !clash.isEmpty()) return Fail(ExitUsage, clash);
+    if (const auto clash = FileRoleClash(FileRolesOf(o))) return Fail(ExitUsage, clash->text);
     if (console.Events() && StandardOutputWasClosed())
       return Fail(ExitUsage, "quorven-cli: standard output is closed, so the events have nowhere to go. Nothing was sent.");
     if (auto end = OpenLog()) return *end;
@@ -235,7 +229,7 @@ void CommandRun::Finish(ExitCode code) {
 
 std::optional<ExitCode> CommandRun::OpenLog() {
   if (o.logPath.isEmpty()) return std::nullopt;
-  if (const QString fault = console.Log().Open(o.logPath); !fault.isEmpty()) return Fail(ExitUsage, fault);
+  if (const auto fault = console.Log().Open(o.logPath)) return Fail(ExitUsage, fault->text);
   return std::nullopt;
 }
 
@@ -258,9 +252,8 @@ std::optional<ExitCode> CommandRun::CheckOutputs() {
 }
 
 std::optional<ExitCode> CommandRun::ReadSettingsFiles() {
-  QString error;
-  const std::optional<QString> folder = FindSettingsFolder(o.folder, &error);
-  if (!folder) return Fail(ExitUsage, error);
+  const Result<QString> folder = FindSettingsFolder(o.folder);
+  if (!folder) return Fail(ExitUsage, folder.Fault().text);
   AppPath = *folder;
   if (const auto problem = LoadSettingsFiles(o.operation == Operation::Auto))
     return Fail(ExitUsage, problem->OneLine());
@@ -268,9 +261,8 @@ std::optional<ExitCode> CommandRun::ReadSettingsFiles() {
 }
 
 std::optional<ExitCode> CommandRun::ChoosePort() {
-  QString error;
-  const auto choice = ParsePortChoice(o.port.isEmpty() ? QString::number(ComPort) : o.port, &error);
-  if (!choice) return Fail(ExitUsage, error);
+  const auto choice = ParsePortChoice(o.port.isEmpty() ? QString::number(ComPort) : o.port);
+  if (!choice) return Fail(ExitUsage, choice.Fault().text);
   port = *choice;
   if (!port.usbSerial.isEmpty()) {
     const UsbMatch match = MatchUsbSerial(SystemPorts(), port.usbSerial);
@@ -288,9 +280,8 @@ std::optional<ExitCode> CommandRun::ChoosePort() {
 
 std::optional<ExitCode> CommandRun::SelectDevice() {
   if (!o.device.isEmpty()) {
-    QString error;
-    const auto index = FindDevice(o.device, &error);
-    if (!index) return Fail(ExitUsage, error);
+    const auto index = FindDevice(o.device);
+    if (!index) return Fail(ExitUsage, index.Fault().text);
     SelectedDevice = *index;
   } else if (SelectedDevice < 1 || SelectedDevice > DeviceCount) {
     return Fail(ExitUsage, QString("%1 selects no device of the catalogue (SelectedDevice %2 of %3 records);"
@@ -337,9 +328,8 @@ std::optional<ExitCode> CommandRun::LoadFile() {
   // Into a fresh buffer, as after Buffer > Clear: no byte of an earlier image survives.
   ClearBuffer();
   if (IsStandardStream(o.file)) {
-    QString error;
-    const std::optional<QByteArray> content = ReadStandardInput(&error);
-    if (!content) return Fail(ExitUsage, "-: " + error);
+    const Result<QByteArray> content = ReadStandardInput();
+    if (!content) return Fail(ExitUsage, "-: " + content.Fault().text);
     fileFormat = o.format ? *o.format : FormatFromContent(*content);
     if (const auto fault = LoadContentIntoBuffer(*content, fileFormat, o.fileOffset, o.bufferOffset, &highest))
       return Fail(ExitUsage, "-: " + fault->Reason());

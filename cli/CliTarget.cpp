@@ -18,42 +18,33 @@ QString PortChoice::FailureMessage(const Detection& detection) const {
   return text;
 }
 
-std::optional<PortChoice> ParsePortChoice(const QString& text, QString* error) {
+Result<PortChoice> ParsePortChoice(const QString& text) {
   PortChoice choice;
   const bool comName = text.startsWith("COM", Qt::CaseInsensitive) && DecimalValue(text.mid(3));
   if (DecimalValue(text) || comName) {
     const auto number = DecimalValue(comName ? text.mid(3) : text);
-    if (*number < 1 || *number > 16) {
-      *error = QString("--port %1: a COM number is 1 to 16").arg(text);
-      return std::nullopt;
-    }
+    if (*number < 1 || *number > 16) return Problem(QString("--port %1: a COM number is 1 to 16").arg(text));
     choice.comPort = int16_t(*number);
     return choice;
   }
   if (text.startsWith("usb:", Qt::CaseInsensitive)) {
     choice.usbSerial = text.mid(4);
-    if (choice.usbSerial.isEmpty()) {
-      *error = "--port usb: needs the unit's USB serial number, as quorven-cli ports lists it";
-      return std::nullopt;
-    }
+    if (choice.usbSerial.isEmpty())
+      return Problem("--port usb: needs the unit's USB serial number, as quorven-cli ports lists it");
     return choice;
   }
-  if (text.isEmpty()) {
-    *error = "--port needs a COM number or a device path";
-    return std::nullopt;
-  }
+  if (text.isEmpty()) return Problem("--port needs a COM number or a device path");
   choice.path = text;
   return choice;
 }
 
-std::optional<int16_t> FindDevice(const QString& text, QString* error) {
+Result<int16_t> FindDevice(const QString& text) {
   for (int k = 1; k <= DeviceCount && k <= MaxDevices; ++k)
     if (Devices[k].Name.compare(text, Qt::CaseInsensitive) == 0) return int16_t(k);
   if (const auto index = DecimalValue(text); index && *index >= 1 && *index <= uint64_t(DeviceCount))
     return int16_t(*index);
-  *error = QString("--device %1: the catalogue (%2 records) has no device of that name or index;"
-                   " quorven-cli devices lists them")
-               .arg(text)
-               .arg(DeviceCount);
-  return std::nullopt;
+  return Problem(QString("--device %1: the catalogue (%2 records) has no device of that name or index;"
+                         " quorven-cli devices lists them")
+                     .arg(text)
+                     .arg(DeviceCount));
 }

@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
 #include <cstdint>
-#include <optional>
 
+#include "app/Problem.h"
 #include "link/Detection.h"
 
 // Which port the programmer is looked for on: a COM number, mapped to a
@@ -20,11 +20,11 @@ struct PortChoice {
   QString FailureMessage(const modFunc::Detection& detection) const;
 };
 
-// "3", "COM3" (any case), "usb:SERIAL" or a path; nothing, with the reason, for a COM
+// "3", "COM3" (any case), "usb:SERIAL" or a path; the reason it is none for a COM
 // number outside 1 to 16 or an empty text.
-std::optional<PortChoice> ParsePortChoice(const QString& text, QString* error);
+Result<PortChoice> ParsePortChoice(const QString& text);
 
 // The catalogue index of the record named text (case-insensitive), or else
-// of the record with that index; nothing, with the reason, when neither is
-// in the catalogue.
-std::optional<int16_t> FindDevice(const QString& text, QString* error);
+// of the record with that index; the reason it is none when neither is in
+// the catalogue.
+Result<int16_t> FindDevice(const QString& text);

@@ -24,13 +24,13 @@ QList<FileRole> FileRolesOf(const CliOptions& o) {
   return roles;
 }
 
-QString FileRoleClash(const QList<FileRole>& roles) {
+MaybeProblem FileRoleClash(const QList<FileRole>& roles) {
   QList<FileIdentity> identities;
   for (const FileRole& role : roles) identities.append(IdentityOfFile(role.path));
   for (int a = 0; a < roles.size(); ++a)
     for (int b = a + 1; b < roles.size(); ++b)
       if (identities[a] == identities[b])
-        return QString("%1 (%2) and %3 (%4) are the same file; each needs a file of its own. Nothing was sent.")
-            .arg(roles[a].role, roles[a].path, roles[b].role, roles[b].path);
-  return {};
+        return Problem(QString("%1 (%2) and %3 (%4) are the same file; each needs a file of its own. Nothing was sent.")
+                           .arg(roles[a].role, roles[a].path, roles[b].role, roles[b].path));
+  return std::nullopt;
 }

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 
+#include "app/Problem.h"
 #include "cli/CliOptions.h"
 
 // One file a run reads or writes, and what it is to the run.
@@ -16,5 +17,5 @@ QList<FileRole> FileRolesOf(const CliOptions& options);
 
 // Two roles on one file destroy each other (a chip image over the history,
 // log lines in the serial file): the message naming the first two that
-// share a file, through whatever names or links; empty when none do.
-QString FileRoleClash(const QList<FileRole>& roles);
+// share a file, through whatever names or links; nothing when none do.
+MaybeProblem FileRoleClash(const QList<FileRole>& roles);

@@ -2,10 +2,10 @@
 
 #include "production/IsoTime.h"
 
-QString RunLog::Open(const QString& path) {
+MaybeProblem RunLog::Open(const QString& path) {
   file.setFileName(path);
-  if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return {};
-  return path + ": the log cannot be written: " + file.errorString();
+  if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return std::nullopt;
+  return Problem(path + ": the log cannot be written: " + file.errorString());
 }
 
 QString RunLog::Stamped(const QDateTime& when, const QString& text) {

@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QString>
 
+#include "app/Problem.h"
+
 // --log FILE: one time-stamped line per step and result, appended, so that
 // one file keeps the history of a programming station.
 class RunLog {
 public:
-  // Empty when the log is open; otherwise why it cannot be.
-  QString Open(const QString& path);
+  // Why the log cannot be opened; nothing when it is.
+  MaybeProblem Open(const QString& path);
   bool IsOpen() const { return file.isOpen(); }
   // Each line names the unit, so that runs on several units can share one file.
   void SetUnit(const QString& name) { unit = name; }

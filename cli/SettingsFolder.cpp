@@ -14,20 +14,18 @@ QString LauncherFolder() {
   return QDir(QDir::homePath()).filePath(".local/share/quorven");
 }
 
-std::optional<QString> FindSettingsFolder(const QString& given, QString* error) {
+Result<QString> FindSettingsFolder(const QString& given) {
   if (!given.isEmpty()) {
     const QString folder = QDir(given).absolutePath();
     if (QFileInfo(folder).isDir()) return folder;
-    *error = folder + ": no such folder";
-    return std::nullopt;
+    return Problem(folder + ": no such folder");
   }
   const QString here = QDir::currentPath();
   if (HoldsSettings(here)) return here;
   const QString launcher = LauncherFolder();
   if (HoldsSettings(launcher)) return launcher;
-  *error = QString("No quorven.cfg in the working directory (%1) nor in the window program's folder (%2). Run"
-                   " the window program once to make its files, or name the folder that holds them with --folder"
-                   " DIR.")
-               .arg(QDir::toNativeSeparators(here), QDir::toNativeSeparators(launcher));
-  return std::nullopt;
+  return Problem(QString("No quorven.cfg in the working directory (%1) nor in the window program's folder (%2). Run"
+                         " the window program once to make its files, or name the folder that holds them with"
+                         " --folder DIR.")
+                     .arg(QDir::toNativeSeparators(here), QDir::toNativeSeparators(launcher)));
 }

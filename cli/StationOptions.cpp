@@ -4,11 +4,8 @@
 
 #include "production/History.h"
 
-std::optional<StationOptions> ParseStationOptions(const CliOptions& line, QString* error) {
-  const auto fail = [&](const QString& why) {
-    *error = why;
-    return std::nullopt;
-  };
+Result<StationOptions> ParseStationOptions(const CliOptions& line) {
+  const auto fail = [](const QString& why) { return Problem(why); };
   StationOptions s;
   s.ports = line.ports;
   if (s.ports.isEmpty()) return fail("station needs a --port for each unit");
@@ -21,8 +18,8 @@ std::optional<StationOptions> ParseStationOptions(const CliOptions& line, QStrin
   s.workerArguments = line.workerArguments;
   if (line.events) return fail("station reads its workers' events itself; --events is its own");
 
-  const auto job = ParseCliOptions(QStringList{"--port", s.ports[0]} + s.workerArguments, error);
-  if (!job) return std::nullopt;
+  const auto job = ParseCliOptions(QStringList{"--port", s.ports[0]} + s.workerArguments);
+  if (!job) return job.Fault();
   s.job = *job;
   if (!s.job.operation || s.job.operation == Operation::Lock)
     return fail(QString("station runs program, verify, auto, erase, blank or read, not \"%1\"").arg(s.job.command));

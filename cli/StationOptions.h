@@ -1,8 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
-#include <optional>
-
+#include "app/Problem.h"
 #include "cli/CliOptions.h"
 
 // quorven-cli station --port P1 --port P2 [...] [OPTIONS] COMMAND [FILE]:
@@ -21,7 +20,7 @@ struct StationOptions {
 };
 
 // From the station's line as the command line's parser read it.
-std::optional<StationOptions> ParseStationOptions(const CliOptions& line, QString* error);
+Result<StationOptions> ParseStationOptions(const CliOptions& line);
 
 // read with several units: "chip.hex" on unit "A" is written as "chip-A.hex".
 QString UnitFileName(const QString& file, const QString& unit);

@@ -192,7 +192,7 @@ QString Station::Refusal() const {
     CliOptions job = o.job;
     job.historyPath = o.historyPath;
     job.file = FileOf(*unit);
-    if (const QString clash = FileRoleClash(FileRolesOf(job)); !clash.isEmpty()) return clash;
+    if (const auto clash = FileRoleClash(FileRolesOf(job))) return clash->text;
   }
   if (o.historyPath.isEmpty()) return {};
   History history;
@@ -225,10 +225,10 @@ int Station::Run() {
 }  // namespace
 
 int RunStation(const CliOptions& line, StopSignals& stop) {
-  QString error;
-  const std::optional<StationOptions> options = ParseStationOptions(line, &error);
+  const Result<StationOptions> options = ParseStationOptions(line);
   if (!options) {
-    Print(stderr, "quorven-cli station: " + error + "\nquorven-cli --help lists the commands and options.\n");
+    Print(stderr, "quorven-cli station: " + options.Fault().text +
+                      "\nquorven-cli --help lists the commands and options.\n");
     return ExitUsage;
   }
   return Station(*options, stop).Run();

@@ -48,10 +48,10 @@ int main(int argc, char* argv[]) {
     return ExitUsage;
   }
   const QStringList arguments = app.arguments().mid(1);
-  QString error;
   CliOptions partial;
-  const std::optional<CliOptions> options = ParseCliOptions(arguments, &error, &partial);
+  const Result<CliOptions> options = ParseCliOptions(arguments, &partial);
   if (!options) {
+    const QString& error = options.Fault().text;
     // ports, history and station, given first, refuse in their own name.
     const CliCommandRow* first = CommandRowNamed(arguments.value(0));
     if (first && first->reader != ForRun) {
@@ -63,8 +63,7 @@ int main(int argc, char* argv[]) {
     // A station's log keeps the refused line too: a script that went wrong
     // shows there, unless the log is a file another option names.
     RunLog log;
-    if (!partial.logPath.isEmpty() && FileRoleClash(FileRolesOf(partial)).isEmpty() &&
-        log.Open(partial.logPath).isEmpty()) {
+    if (!partial.logPath.isEmpty() && !FileRoleClash(FileRolesOf(partial)) && !log.Open(partial.logPath)) {
       log.Line("quorven-cli " + ShellQuoted(arguments));
       log.Line(error);
       log.Line(QString("Result: %1 (exit status %2)").arg(ResultName(ExitUsage)).arg(int(ExitUsage)));

@@ -8,7 +8,7 @@
 
 namespace modFunc {
 
-std::optional<Problem> ReadBinFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset) {
+MaybeProblem ReadBinFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset) {
   const int64_t first = std::max<int64_t>(fileOffset, 0);
   const int64_t last = int64_t(file.size()) - 1;
   if (first > last) return std::nullopt;
@@ -21,8 +21,8 @@ std::optional<Problem> ReadBinFile(const QByteArray& file, int64_t fileOffset, i
   return std::nullopt;
 }
 
-std::optional<Problem> ReadBinFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
-                                   int64_t& lastFileAddress) {
+MaybeProblem ReadBinFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
+                         int64_t& lastFileAddress) {
   lastFileAddress = int64_t(file.size()) - 1;
   return ReadBinFile(file, fileOffset, bufferOffset);
 }

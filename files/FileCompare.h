@@ -21,7 +21,7 @@ struct ByteDifference {
 // A file set against the buffer over addresses 0 to Size - 1, or why the
 // file could not be loaded (then Error is set and the rest is empty).
 struct FileComparison {
-  std::optional<Problem> Error;
+  MaybeProblem Error;
   int32_t Size = 0;
   // The bytes of addresses 0 to Size - 1 that the file gives a value.
   int32_t NamedCount = 0;

@@ -42,8 +42,8 @@ struct FileFormatInfo {
   // Loads the file into Buffer at the load options' offsets; lastFileAddress
   // receives the highest file address of any data byte, loaded or skipped
   // (-1 for a file without one). On an error the buffer is unchanged.
-  std::optional<Problem> (*Read)(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
-                          int64_t& lastFileAddress);
+  MaybeProblem (*Read)(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
+                int64_t& lastFileAddress);
   // Buffer addresses 0 to size - 1 as a file of that name.
   QByteArray (*Write)(int32_t size, const QString& fileName);
 };

@@ -18,7 +18,7 @@ namespace {
 // Why a path that exists cannot be read as a file, before anything opens it:
 // a pipe would block the reader until someone writes to it, a device may
 // never end. Nothing for a regular file of a size a load can use.
-std::optional<Problem> NotLoadable(const QFileInfo& info) {
+MaybeProblem NotLoadable(const QFileInfo& info) {
   if (info.isDir()) return Problem{"This is a folder, not a file. Choose a file inside it."};
   if (!info.isFile()) {
     const FileKind kind = KindOfFile(info.absoluteFilePath());
@@ -52,8 +52,8 @@ constexpr qint64 ContentLookBytes = 64 * 1024;
 
 }  // namespace
 
-std::optional<Problem> LoadFileIntoBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
-                                          int64_t bufferOffset, int64_t* highestAddress) {
+MaybeProblem LoadFileIntoBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
+                                int64_t bufferOffset, int64_t* highestAddress) {
   const QFileInfo info(fileName);
   // A missing file is left to the read below, which names the reason.
   if (info.exists())
@@ -64,8 +64,8 @@ std::optional<Problem> LoadFileIntoBuffer(const QString& fileName, FileFormat fo
   return LoadContentIntoBuffer(*content, format, fileOffset, bufferOffset, highestAddress);
 }
 
-std::optional<Problem> LoadContentIntoBuffer(const QByteArray& content, FileFormat format, int64_t fileOffset,
-                                             int64_t bufferOffset, int64_t* highestAddress) {
+MaybeProblem LoadContentIntoBuffer(const QByteArray& content, FileFormat format, int64_t fileOffset,
+                                   int64_t bufferOffset, int64_t* highestAddress) {
   // The highest file address holding data, loaded or skipped; only the
   // highest of all can tell where the loaded bytes end, since every byte at
   // or above the File Address is loaded.
@@ -94,7 +94,7 @@ std::optional<FileFormat> ContentMismatch(const QString& fileName, FileFormat ch
   return shown;
 }
 
-std::optional<Problem> SaveBufferToFile(const QString& fileName, FileFormat format, int32_t size) {
+MaybeProblem SaveBufferToFile(const QString& fileName, FileFormat format, int32_t size) {
   return ReplaceFile(fileName, FormatInfo(format).Write(size, fileName));
 }
 

@@ -21,11 +21,11 @@ constexpr int64_t MaxLoadFileSize = int64_t(64) * 1024 * 1024;
 // nothing would be loaded. On any error the buffer is unchanged. When it
 // loads, highestAddress (if given) receives the highest buffer address a
 // byte of the file went to, -1 when it held no data at all.
-std::optional<Problem> LoadFileIntoBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
-                                            int64_t bufferOffset, int64_t* highestAddress = nullptr);
+MaybeProblem LoadFileIntoBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
+                                int64_t bufferOffset, int64_t* highestAddress = nullptr);
 // The same for a file's content already read (standard input).
-std::optional<Problem> LoadContentIntoBuffer(const QByteArray& content, FileFormat format, int64_t fileOffset,
-                                               int64_t bufferOffset, int64_t* highestAddress = nullptr);
+MaybeProblem LoadContentIntoBuffer(const QByteArray& content, FileFormat format, int64_t fileOffset,
+                                   int64_t bufferOffset, int64_t* highestAddress = nullptr);
 
 // "holds data up to 1FFFH; the AT89C51 ends at 0FFFH": what is said of a
 // file that holds data beyond the chip's last address.
@@ -41,6 +41,6 @@ std::optional<FileFormat> ContentMismatch(const QString& fileName, FileFormat ch
 // Writes Buffer addresses 0 to size - 1 in the format, atomically: on any
 // error (the problem names the file) an existing file of that name is left
 // as it was.
-[[nodiscard]] std::optional<Problem> SaveBufferToFile(const QString& fileName, FileFormat format, int32_t size);
+MaybeProblem SaveBufferToFile(const QString& fileName, FileFormat format, int32_t size);
 
 }  // namespace modFunc

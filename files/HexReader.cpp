@@ -19,7 +19,7 @@ enum HexRecordType {
 
 }  // namespace
 
-std::optional<Problem> ParseHexRecord(QByteArrayView text, qsizetype column, HexRecord& record) {
+MaybeProblem ParseHexRecord(QByteArrayView text, qsizetype column, HexRecord& record) {
   if (text.isEmpty() || text[0] != ':') return Problem{QString("the line does not start with \":\".")};
   if (text.size() < 11)
     return Problem{QString("the line is too short for a record's fields (%1 characters, at least 11 needed).").arg(text.size())};
@@ -49,13 +49,13 @@ std::optional<Problem> ParseHexRecord(QByteArrayView text, qsizetype column, Hex
   return std::nullopt;
 }
 
-std::optional<Problem> ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset) {
+MaybeProblem ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset) {
   int64_t lastFileAddress = -1;
   return ReadHexFile(file, fileOffset, bufferOffset, lastFileAddress);
 }
 
-std::optional<Problem> ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
-                                   int64_t& lastFileAddress) {
+MaybeProblem ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
+                         int64_t& lastFileAddress) {
   StagedBuffer staged(fileOffset, bufferOffset);
   int64_t upperAddress = 0;
   bool segmented = false;

@@ -16,11 +16,11 @@ namespace modFunc {
 // records after them, start addresses (03, 05) are checked and skipped, and
 // an end record (01) ends the file. Every line is checked before Buffer is
 // changed, so on any fault the buffer is left exactly as it was.
-std::optional<Problem> ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset);
+MaybeProblem ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset);
 // The same; when the file loads, lastFileAddress receives the highest file
 // address of any data byte, loaded or skipped (-1 for a file without one).
-std::optional<Problem> ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
-                                   int64_t& lastFileAddress);
+MaybeProblem ReadHexFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
+                         int64_t& lastFileAddress);
 
 // The fields of one Intel HEX record.
 struct HexRecord {
@@ -34,6 +34,6 @@ struct HexRecord {
 // checking its shape and checksum but not its type; column is where the
 // record starts on its line, for the position of a bad digit. The reason
 // when the text is not a record.
-std::optional<Problem> ParseHexRecord(QByteArrayView text, qsizetype column, HexRecord& record);
+MaybeProblem ParseHexRecord(QByteArrayView text, qsizetype column, HexRecord& record);
 
 }  // namespace modFunc

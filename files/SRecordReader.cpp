@@ -11,7 +11,7 @@ int SRecordAddressBytes(int recordType) {
   return recordType >= 0 && recordType <= 9 ? widths[recordType] : 0;
 }
 
-std::optional<Problem> ParseSRecord(QByteArrayView text, qsizetype column, SRecord& record) {
+MaybeProblem ParseSRecord(QByteArrayView text, qsizetype column, SRecord& record) {
   if (text.isEmpty() || (text[0] != 'S' && text[0] != 's')) return Problem{QString("the line does not start with \"S\".")};
   if (text.size() < 2)
     return Problem{QString("the line is too short for a record's fields (1 character, at least 10 needed).")};
@@ -54,13 +54,13 @@ std::optional<Problem> ParseSRecord(QByteArrayView text, qsizetype column, SReco
   return std::nullopt;
 }
 
-std::optional<Problem> ReadSRecordFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset) {
+MaybeProblem ReadSRecordFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset) {
   int64_t lastFileAddress = -1;
   return ReadSRecordFile(file, fileOffset, bufferOffset, lastFileAddress);
 }
 
-std::optional<Problem> ReadSRecordFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
-                                       int64_t& lastFileAddress) {
+MaybeProblem ReadSRecordFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
+                             int64_t& lastFileAddress) {
   StagedBuffer staged(fileOffset, bufferOffset);
   int64_t dataRecords = 0;
   bool ended = false;

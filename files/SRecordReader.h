@@ -18,11 +18,11 @@ namespace modFunc {
 // the file, and a file without one loads all its data records, as an Intel
 // HEX file without its end record does. Every line is checked before Buffer
 // is changed, so on any fault the buffer is left exactly as it was.
-std::optional<Problem> ReadSRecordFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset);
+MaybeProblem ReadSRecordFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset);
 // The same; when the file loads, lastFileAddress receives the highest file
 // address of any data byte, loaded or skipped (-1 for a file without one).
-std::optional<Problem> ReadSRecordFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
-                                       int64_t& lastFileAddress);
+MaybeProblem ReadSRecordFile(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
+                             int64_t& lastFileAddress);
 
 // The fields of one S-record; RecordType is the digit after the "S".
 struct SRecord {
@@ -40,6 +40,6 @@ int SRecordAddressBytes(int recordType);
 // checking its type, shape and checksum; column is where the record starts
 // on its line, for the position of a bad character. The reason when the
 // text is not a record.
-std::optional<Problem> ParseSRecord(QByteArrayView text, qsizetype column, SRecord& record);
+MaybeProblem ParseSRecord(QByteArrayView text, qsizetype column, SRecord& record);
 
 }  // namespace modFunc

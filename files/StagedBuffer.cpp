@@ -9,7 +9,7 @@ StagedBuffer::StagedBuffer(int64_t fileOffset, int64_t bufferOffset)
       fileOffset(fileOffset),
       bufferOffset(bufferOffset) {}
 
-std::optional<Problem> StagedBuffer::Put(int64_t fileAddress, uint8_t value) {
+MaybeProblem StagedBuffer::Put(int64_t fileAddress, uint8_t value) {
   if (fileAddress > highest) highest = fileAddress;
   if (fileAddress < fileOffset) return std::nullopt;
   const int64_t b = fileAddress + bufferOffset;

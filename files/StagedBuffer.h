@@ -20,7 +20,7 @@ public:
 
   // The byte at file address f, loaded when f >= fileOffset, at buffer
   // address f + bufferOffset; the reason when that lies outside the buffer.
-  std::optional<Problem> Put(int64_t fileAddress, uint8_t value);
+  MaybeProblem Put(int64_t fileAddress, uint8_t value);
 
   // Everything put so far becomes the buffer's.
   void Commit() const;

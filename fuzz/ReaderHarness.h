@@ -92,7 +92,7 @@ int RunRecordReader(const uint8_t* data, size_t size, modFunc::FileFormat format
   int64_t lastFileAddress = -1;
 
   PrepareBuffer();
-  const std::optional<Problem> error = info.Read(file, offsets.file, offsets.buffer, lastFileAddress);
+  const MaybeProblem error = info.Read(file, offsets.file, offsets.buffer, lastFileAddress);
   if (error) {
     if (error->line <= 0 || error->text.isEmpty() || !BufferUnchanged()) std::abort();
     return 0;

@@ -12,7 +12,7 @@ using namespace modFunc;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const QByteArray content(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-  std::optional<Problem> problem;
+  MaybeProblem problem;
   switch (data[0] % 3) {
     case 0:
       problem = LoadSettingsFrom(content, "quorven.cfg");

@@ -5,7 +5,7 @@
 
 using namespace modFunc;
 
-std::optional<Problem> DeviceRefusal() {
+MaybeProblem DeviceRefusal() {
   const DeviceInfo& device = SelectedDeviceInfo();
   if (SelectedDevice < 1 || IsEmptyRecord(device))
     return Problem{"No device is selected. Choose the chip in the socket with Device, Select first."};

@@ -157,7 +157,7 @@ private slots:
     DeviceCount = 1;
     if (file == "quorven.dev" && content.contains("\"B\"")) DeviceCount = 2;
     const auto before = std::make_tuple(ComPort, DeviceCount, SelectedDevice, AutoCount);
-    std::optional<Problem> found;
+    MaybeProblem found;
     if (file == "quorven.cfg") found = LoadSettings();
     if (file == "quorven.dev") found = LoadCatalogue();
     if (file == "auto.cfg") found = LoadAuto();

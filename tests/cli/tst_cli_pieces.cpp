@@ -185,8 +185,8 @@ private slots:
   void parsesCommandLines() {
     QFETCH(QStringList, args);
     QFETCH(QString, summary);
-    QString error;
-    const std::optional<CliOptions> options = ParseCliOptions(args, &error);
+    const Result<CliOptions> options = ParseCliOptions(args);
+    const QString error = options ? QString() : options.Fault().text;
     if (summary.startsWith('!')) {
       QVERIFY2(!options, qPrintable("accepted: " + (options ? Summary(*options) : QString())));
       QVERIFY2(error.contains(summary.mid(1)), qPrintable(error));
@@ -264,10 +264,9 @@ private slots:
 
   void everyVerbNamesItsOperation() {
     for (const char* verb : {"read", "erase", "blank", "program", "verify", "lock", "auto"}) {
-      QString error;
       const bool takesFile = QByteArray("read program verify auto").contains(verb);
-      const auto options = ParseCliOptions(takesFile ? QStringList{verb, "f.bin"} : QStringList{verb}, &error);
-      QVERIFY2(options && options->operation, qPrintable(QString(verb) + ": " + error));
+      const auto options = ParseCliOptions(takesFile ? QStringList{verb, "f.bin"} : QStringList{verb});
+      QVERIFY2(options && options->operation, qPrintable(QString(verb) + ": " + (options ? "" : options.Fault().text)));
     }
   }
 
@@ -382,8 +381,8 @@ private slots:
     QFETCH(QString, text);
     QFETCH(QString, name);
     QFETCH(int, comPort);
-    QString error;
-    const auto choice = ParsePortChoice(text, &error);
+    const auto choice = ParsePortChoice(text);
+    const QString error = choice ? QString() : choice.Fault().text;
     if (name.startsWith('!')) {
       QVERIFY(!choice);
       QVERIFY2(error.contains(name.mid(1)), qPrintable(error));
@@ -401,15 +400,21 @@ private slots:
     Devices[3].Name = "27C512";
     DeviceCount = 3;
     QString error;
-    QCOMPARE(FindDevice("at89c51", &error), std::optional<int16_t>(1));
-    QCOMPARE(FindDevice("3", &error), std::optional<int16_t>(3));
-    QCOMPARE(FindDevice("2", &error), std::optional<int16_t>(2));
+    const auto find = [&](const QString& text) -> std::optional<int16_t> {
+      const Result<int16_t> found = FindDevice(text);
+      if (found) return *found;
+      error = found.Fault().text;
+      return std::nullopt;
+    };
+    QCOMPARE(find("at89c51"), std::optional<int16_t>(1));
+    QCOMPARE(find("3"), std::optional<int16_t>(3));
+    QCOMPARE(find("2"), std::optional<int16_t>(2));
     Devices[1].Name = "3";
-    QCOMPARE(FindDevice("3", &error), std::optional<int16_t>(1));  // a name wins over an index
-    QCOMPARE(FindDevice("4", &error), std::optional<int16_t>());
+    QCOMPARE(find("3"), std::optional<int16_t>(1));  // a name wins over an index
+    QCOMPARE(find("4"), std::optional<int16_t>());
     QVERIFY(error.contains("has no device of that name or index"));
-    QCOMPARE(FindDevice("0", &error), std::optional<int16_t>());
-    QCOMPARE(FindDevice("27C64", &error), std::optional<int16_t>());
+    QCOMPARE(find("0"), std::optional<int16_t>());
+    QCOMPARE(find("27C64"), std::optional<int16_t>());
   }
 
   void drawsTheProgressBar() {

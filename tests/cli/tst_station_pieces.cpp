@@ -141,10 +141,10 @@ private slots:
   void stationKeepsItsOwnOptionsAndHandsOnTheRest() {
     QFETCH(QStringList, args);
     QFETCH(QString, workers);
-    QString error;
-    const std::optional<CliOptions> line = ParseCliOptions(QStringList{"station"} + args, &error);
-    QVERIFY2(line, qPrintable(error));
-    const std::optional<StationOptions> station = ParseStationOptions(*line, &error);
+    const Result<CliOptions> line = ParseCliOptions(QStringList{"station"} + args);
+    QVERIFY2(line, qPrintable(line ? QString() : line.Fault().text));
+    const Result<StationOptions> station = ParseStationOptions(*line);
+    const QString error = station ? QString() : station.Fault().text;
     if (workers.startsWith('!')) {
       QVERIFY(!station);
       QVERIFY2(error.contains(workers.mid(1)), qPrintable(error));

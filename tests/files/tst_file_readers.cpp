@@ -60,8 +60,8 @@ QByteArray Fixture(const QString& name) {
   return file.readAll();
 }
 
-void CheckOutcome(const std::optional<Problem>& error, const Spans& loaded, int errorLine,
-                  const QString& errorText) {
+void CheckOutcome(const MaybeProblem& error, const Spans& loaded, int errorLine,
+        const QString& errorText) {
   if (errorText.isEmpty()) {
     QVERIFY2(!error, error ? qPrintable(error->Reason()) : "");
     QCOMPARE(FirstDifference(BackgroundWith(loaded)), QString());

@@ -25,7 +25,7 @@ void FillWithAddressPattern() {
 struct Format {
   const char* name;
   QByteArray (*write)(int32_t size);
-  std::optional<Problem> (*read)(const QByteArray&, int64_t, int64_t);
+  MaybeProblem (*read)(const QByteArray&, int64_t, int64_t);
 };
 const Format Formats[] = {
     {"Intel HEX", HexFileText, ReadHexFile},

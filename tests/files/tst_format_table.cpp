@@ -29,8 +29,8 @@ const QByteArray Header = "TST\n";
 
 bool ContentIsTestImage(QByteArrayView content) { return content.startsWith(Header); }
 
-std::optional<Problem> ReadTestImage(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
-                                       int64_t& lastFileAddress) {
+MaybeProblem ReadTestImage(const QByteArray& file, int64_t fileOffset, int64_t bufferOffset,
+                             int64_t& lastFileAddress) {
   if (!file.startsWith(Header)) return Problem::AtLine(1, "no TST header");
   const QByteArray bytes = file.mid(Header.size());
   lastFileAddress = bytes.size() - 1;
@@ -162,15 +162,15 @@ private slots:
   }
 
   void commandLine() {
-    QString error;
-    const auto options = ParseCliOptions({"program", "chip.img", "--format", "TST"}, &error);
-    QVERIFY2(options, qPrintable(error));
+    const auto options = ParseCliOptions({"program", "chip.img", "--format", "TST"});
+    QVERIFY2(options, qPrintable(options ? QString() : options.Fault().text));
     QCOMPARE(options->FileFormat(), TestImage);
-    const auto named = ParseCliOptions({"verify", "chip.tst"}, &error);
-    QVERIFY2(named, qPrintable(error));
+    const auto named = ParseCliOptions({"verify", "chip.tst"});
+    QVERIFY2(named, qPrintable(named ? QString() : named.Fault().text));
     QCOMPARE(named->FileFormat(), TestImage);
-    QVERIFY(!ParseCliOptions({"program", "chip.img", "--format", "s19"}, &error));
-    QCOMPARE(error, QString("--format s19: expected hex, bin, srec or tst"));
+    const auto refused = ParseCliOptions({"program", "chip.img", "--format", "s19"});
+    QVERIFY(!refused);
+    QCOMPARE(refused.Fault().text, QString("--format s19: expected hex, bin, srec or tst"));
     const QString help = HelpText().simplified();
     QVERIFY2(help.contains("--format hex|bin|srec|tst file format: Intel HEX, binary, Motorola S-records or test"
                            " images; default: from the name"),
