@@ -183,14 +183,14 @@ private slots:
     QTest::addColumn<QStringList>("statements");
     QTest::addColumn<bool>("station");
     QTest::addColumn<QString>("error");
-    const QStringList later = UnnumberedHistory + QStringList{"PRAGMA user_version = 2"};
-    const QString newer = "h.db: the history database is of version 2; this quorven-cli writes history version 1";
+    const QStringList later = UnnumberedHistory + QStringList{"PRAGMA user_version = 3"};
+    const QString newer = "h.db: the history database is of version 3; this quorven-cli writes history version 2";
     QTest::newRow("a later version") << later << false << newer;
     QTest::newRow("a later version, in a station") << later << true << "quorven-cli station: " + newer;
     QTest::newRow("a column of a later version")
         << UnnumberedHistory + QStringList{"ALTER TABLE chips ADD COLUMN fixture TEXT"} << false
         << "h.db: its table chips has a column \"fixture\" that this quorven-cli does not know, made by a later"
-           " version; this quorven-cli writes history version 1";
+           " version; this quorven-cli writes history version 2";
     QTest::newRow("a column missing") << QStringList{UnnumberedHistory[1], "CREATE TABLE chips (id INTEGER PRIMARY KEY)"}
                                       << false << "h.db: its table chips lacks the column \"started\"";
     QTest::newRow("not a database") << QStringList{} << false << "h.db: file is not a database";

@@ -94,7 +94,7 @@ private slots:
     for (const ChipRecord& r : records) {
       QCOMPARE(r.operatorText, QString("Ana"));
       QCOMPARE(r.device, QString("AT89C52"));
-      QCOMPARE(r.file, QString("image.bin"));
+      QCOMPARE(r.file, image);
       QCOMPARE(r.fileSize, std::optional<qint64>(2048));
       QCOMPARE(r.firmware, QString("QUORVEN V1.0"));
       QVERIFY2(r.started <= r.ended && r.started.contains('T') && r.started.contains(QRegularExpression("[+-]\\d\\d:\\d\\d$")),
@@ -105,7 +105,7 @@ private slots:
     const CliRig::Result csv = RunCli(rig.Folder(), {"history", "--history", db, "--csv"});
     QVERIFY2(csv.exitCode == 0, qPrintable(csv.Describe()));
     QCOMPARE(csv.OutLines().size(), 13);
-    QVERIFY(csv.OutLines()[0].startsWith("started,ended,host,operator,"));
+    QVERIFY(csv.OutLines()[0].startsWith("id,started,ended,host,operator,"));
     const CliRig::Result summary = RunCli(rig.Folder(), {"history", "--history", db, "--summary", "--device", "at89c52"});
     QVERIFY2(summary.exitCode == 0, qPrintable(summary.Describe()));
     QCOMPARE(summary.OutLines().size(), 2);

@@ -116,7 +116,7 @@ private slots:
     QCOMPARE(records.size(), 1);
     const ChipRecord& r = records[0];
     QCOMPARE((QStringList{r.result, r.serialState, r.device, r.firmware, r.file}),
-             (QStringList{"interrupted", "reserved", "27C128", "QUORVEN V1.0", "image.bin"}));
+             (QStringList{"interrupted", "reserved", "27C128", "QUORVEN V1.0", image}));
     QCOMPARE(r.serial, std::optional<uint64_t>(1000));
     QCOMPARE(r.exitCode, 2);
     QVERIFY(!r.steps.isEmpty());
