@@ -245,6 +245,33 @@ private slots:
     QCOMPARE(records.last().result, QString("succeeded"));
   }
 
+  // A database of the first layout is brought to this one in place: its rows
+  // kept with what they held, the fields they did not hold unknown.
+  void anEarlierLayoutIsBroughtUpWithItsRowsKept() {
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    const QString db = rig.FilePath("h.db");
+    QVERIFY(ExecOn(db, UnnumberedHistory + QStringList{"UPDATE chips SET crc32 = '0BADF00D', file = 'old.hex'",
+                                                        "PRAGMA user_version = 1"}));
+    const CliRig::Result result = rig.Run({"--history", "h.db", "program", "image.bin"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.Describe()));
+    QCOMPARE(ValueOn(db, "PRAGMA user_version").toInt(), 2);
+    QCOMPARE(ValueOn(db, "SELECT count(*) FROM pragma_table_info('chips') WHERE name = 'crc32'").toInt(), 0);
+    History history;
+    QCOMPARE(history.Open(db), QString());
+    QString readError;
+    const QList<ChipRecord> records = history.Read({}, &readError);
+    QCOMPARE(readError, QString());
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].chipCrc32, std::optional<uint32_t>(0x0BADF00D));
+    QCOMPARE((QStringList{records[0].file, records[0].result, records[0].imageSha256, records[0].runId}),
+             (QStringList{"old.hex", "succeeded", "", ""}));
+    QVERIFY(!records[0].round);
+    QCOMPARE(records[1].imageSha256.size(), 64);
+    QVERIFY(records[1].imageCrc32.has_value());
+  }
+
   // A port name with a slash is a path from the working directory; one without keeps its /dev meaning.
   void portPathIsRelativeToTheWorkingDirectory_data() {
     QTest::addColumn<QString>("port");

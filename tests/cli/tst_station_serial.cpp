@@ -101,6 +101,16 @@ private slots:
                qPrintable(r.started));
       if (r.exitCode == 0) QCOMPARE(r.serialState, QString("committed"));
     }
+    // One run, three rounds of the four units, each chip named by both.
+    QStringList rounds;
+    for (const ChipRecord& r : records) {
+      QCOMPARE(r.runId, records[0].runId);
+      rounds << QString("%1 %2").arg(r.unit).arg(r.round.value_or(0));
+    }
+    QVERIFY(!records[0].runId.isEmpty());
+    std::sort(rounds.begin(), rounds.end());
+    QCOMPARE(rounds, (QStringList{"unitA 1", "unitA 2", "unitA 3", "unitB 1", "unitB 2", "unitB 3", "unitC 1", "unitC 2",
+                                  "unitC 3", "unitD 1", "unitD 2", "unitD 3"}));
 
     const CliRig::Result csv = RunCli(rig.Folder(), {"history", "--history", db, "--csv"});
     QVERIFY2(csv.exitCode == 0, qPrintable(csv.Describe()));
