@@ -1,6 +1,7 @@
 #include "cli/CliOptionRows.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include "buffer/Buffer.h"
 #include "buffer/HexText.h"
@@ -91,6 +92,15 @@ MaybeProblem Hex(int64_t& field, const QString& value, uint64_t limit, const QSt
   return std::nullopt;
 }
 
+// A decimal number without sign.
+MaybeProblem Decimal(std::optional<uint64_t>& field, const QString& value) {
+  bool ok = false;
+  const qulonglong number = value.toULongLong(&ok, 10);
+  if (!ok || value.startsWith('+')) return Problem("expected a decimal number");
+  field = number;
+  return {};
+}
+
 MaybeProblem Offset(int64_t& field, const QString& value) {
   return Hex(field, value, 0xFFFFFFFFu, "a hexadecimal number of at most 8 digits");
 }
@@ -116,8 +126,11 @@ const std::vector<CliCommandRow>& CliCommandRows() {
        "run COMMAND on every unit at once, one worker per\nunit, with a single run's options; also --repeat,\n"
        "--json, --quiet, --history FILE, --no-history\n(man quorven-cli)",
        ForStation},
-      {"history", "[--history FILE] [--since DATE] [--device NAME] [--csv|--json|--summary]",
-       "print the station database's records, or per device\nand day the chips, passed, failed and yield",
+      {"history",
+       "[--history FILE] [--since DATE] [--device NAME] [--serial N] [--unit NAME] [--run ID]"
+       " [--file SHA256-PREFIX] [--csv|--json|--summary [--by day|unit|operator]]",
+       "print the station database's records, or per device\nand day (unit, operator) the chips, passed, failed\n"
+       "and yield",
        ForHistory},
       {"doctor", "",
        "check what keeps a unit unreachable or slow here: access\nto each serial port, ModemManager, an adapter's latency\n"
@@ -200,8 +213,9 @@ const std::vector<CliOptionRow>& CliOptionRows() {
       {"serial", 0, "ADDR:WIDTH[:START[:STEP]]",
        "program and auto: before each chip write a serial\nnumber into the buffer at ADDR as WIDTH bytes\n"
        "(decimal, 1 to 8), little-endian; START and STEP are\ndecimal, or hexadecimal after 0x (default 1 and 1).\n"
-       "The field must lie inside the chip's range.",
-       ForRun, [](CliOptions& o, const QString& v) {
+       "The field must lie inside the chip's range.\nhistory: the records of serial number N (decimal)",
+       ForRun | ForHistory, [](CliOptions& o, const QString& v) {
+         if (o.command == "history") return Decimal(o.historySerial, v);
          QString error;
          o.serial = ParseSerialField(v, &error);
          return o.serial ? MaybeProblem() : Problem(error);
@@ -241,6 +255,22 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        [](CliOptions& o, const QString&) { return Switch(o.noHistory); }},
       {"operator", 0, "TEXT", "who runs the chips, for the history's records",
        ForRun, [](CliOptions& o, const QString& v) { return Text(o.operatorText, v); }, HasOperation, "the operations"},
+      {"run", 0, "ID",
+       "the run's id in the records; default: a new one\n(a station gives its workers its own).\n"
+       "history: that run's records",
+       ForRun | ForHistory, [](CliOptions& o, const QString& v) { return Text(o.runId, v); }, HasOperation,
+       "the operations"},
+      {"round", 0, "N", "the round of the run's first chip in the records;\ndefault 1 (a station gives each round's)",
+       ForRun, [](CliOptions& o, const QString& v) -> MaybeProblem {
+         std::optional<uint64_t> round;
+         if (Decimal(round, v) || *round < 1 || *round > 1000000000) return Problem("expected a round from 1");
+         o.round = int(*round);
+         return {};
+       },
+       HasOperation, "the operations"},
+      {"unit", 0, "NAME", "the unit's name in the records (a station names\neach worker's). history: that unit's records",
+       ForRun | ForHistory, [](CliOptions& o, const QString& v) { return Text(o.unit, v); }, HasOperation,
+       "the operations"},
       {"probe", 0, nullptr, "ports: ask each port whether a unit answers", ForPorts,
        [](CliOptions& o, const QString&) { return Switch(o.probe); }},
       {"since", 0, "DATE", "history: the records started on DATE (YYYY-MM-DD)\nor later", ForHistory,
@@ -248,10 +278,23 @@ const std::vector<CliOptionRow>& CliOptionRows() {
          if (!QDate::fromString(v.left(10), Qt::ISODate).isValid()) return Problem("expected a day as YYYY-MM-DD");
          return Text(o.since, v);
        }},
+      {"file", 0, "SHA256-PREFIX",
+       "history: the records of the image whose SHA-256\nbegins with these hexadecimal digits", ForHistory,
+       [](CliOptions& o, const QString& v) -> MaybeProblem {
+         static const QRegularExpression hex("^[0-9A-Fa-f]{1,64}$");
+         if (!hex.match(v).hasMatch()) return Problem("expected 1 to 64 hexadecimal digits");
+         return Text(o.imageSha256, v);
+       }},
       {"csv", 0, nullptr, "history: a header line and one line per chip, with\nits steps", ForHistory,
        [](CliOptions& o, const QString&) { return Switch(o.csv); }},
       {"summary", 0, nullptr, "history: per device and day the chips, passed,\nfailed and yield", ForHistory,
        [](CliOptions& o, const QString&) { return Switch(o.summary); }},
+      {"by", 0, "day|unit|operator", "history --summary: per device and day (the default),\nper unit or per operator",
+       ForHistory, [](CliOptions& o, const QString& v) -> MaybeProblem {
+         if (v != "day" && v != "unit" && v != "operator") return Problem("expected day, unit or operator");
+         return Text(o.summaryBy, v);
+       },
+       nullptr, nullptr, "summary"},
       {"help", 'h', nullptr, "this text", ForEvery,
        [](CliOptions& o, const QString&) { return Switch(o.help); }},
       {"version", 'V', nullptr, "the program's version",

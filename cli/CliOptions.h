@@ -51,10 +51,20 @@ struct CliOptions {
   bool noHistory = false;
   // ports: ask each port whether a unit answers.
   bool probe = false;
-  // history: the records from that day on, and how they are printed.
+  // The run's id, the round of its first chip and the unit's name, for the
+  // records; a station gives each worker its own. history: the records of
+  // that run or unit.
+  QString runId;
+  std::optional<int> round;
+  QString unit;
+  // history: the records from that day on, of that serial number and of
+  // an image whose SHA-256 begins so, and how they are printed.
   QString since;
+  std::optional<uint64_t> historySerial;
+  QString imageSha256;
   bool csv = false;
   bool summary = false;
+  QString summaryBy;
   // station: the words of its line that are not its own, in their order;
   // each worker runs them as a single run.
   QStringList workerArguments;

@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -59,6 +60,10 @@ bool SavesChip(const CliOptions& o) { return o.operation && OperationInfoOf(*o.o
 constexpr int StopGraceMs = 1500;
 
 bool IsStandardStream(const QString& file) { return file == "-"; }
+
+QString Sha256Text(const QByteArray& bytes) {
+  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
 
 // Standard input to its end, as a file's content; the reason when it cannot
 // be. A pipe gives what its writer has written so far, so one read may be a
@@ -159,6 +164,15 @@ private:
   std::optional<SerialSource> serials;
   // What the chip's serial number became: committed, returned, skipped or spent.
   QString serialState;
+  // The bytes the number became in the buffer, as the chip received them.
+  QByteArray serialBytes;
+  // What every record of this run names: the run, how it was asked for, and
+  // the image (the file's bytes as read or written, the chip's range of
+  // them before a serial number went in).
+  QString runId;
+  QString commandLine;
+  QString imageSha256;
+  std::optional<uint32_t> imageCrc;
   std::optional<History> history;
   bool operationRunning = false;
   FileFormat fileFormat = FileFormat::Binary;
@@ -171,6 +185,7 @@ int CommandRun::Execute() {
   clock.start();
   report.command = o.command;
   report.summary = o.repeat;
+  runId = o.runId.isEmpty() ? NewRunId() : o.runId;
 
   const auto run = [&]() -> ExitCode {
     // Before the log is opened: it may be the very file another role names.
@@ -178,8 +193,10 @@ int CommandRun::Execute() {
     if (console.Events() && StandardOutputWasClosed())
       return Fail(ExitUsage, "quorven-cli: standard output is closed, so the events have nowhere to go. Nothing was sent.");
     if (auto end = OpenLog()) return *end;
-    if (QCoreApplication::instance())
-      console.Note("quorven-cli " + ShellQuoted(QCoreApplication::arguments().mid(1)));
+    if (QCoreApplication::instance()) {
+      commandLine = "quorven-cli " + ShellQuoted(QCoreApplication::arguments().mid(1));
+      console.Note(commandLine);
+    }
     if ((SavesChip(o) && IsStandardStream(o.file)) || IsStandardStream(o.outFile))
       console.GiveStdoutToData();
     if (auto end = CheckOutputs()) return *end;
@@ -331,12 +348,16 @@ std::optional<ExitCode> CommandRun::LoadFile() {
     const Result<QByteArray> content = ReadStandardInput();
     if (!content) return Fail(ExitUsage, "-: " + content.Fault().text);
     fileFormat = o.format ? *o.format : FormatFromContent(*content);
+    imageSha256 = Sha256Text(*content);
     if (const auto fault = LoadContentIntoBuffer(*content, fileFormat, o.fileOffset, o.bufferOffset, &highest))
       return Fail(ExitUsage, "-: " + fault->Reason());
   } else {
     fileFormat = o.FileFormat();
     if (auto end = CheckContent(fileFormat)) return *end;
-    if (const auto fault = LoadFileIntoBuffer(o.file, fileFormat, o.fileOffset, o.bufferOffset, &highest))
+    const Result<QByteArray> content = ReadLoadableFile(o.file);
+    if (!content) return Fail(ExitUsage, o.file + ": " + content.Fault().Reason());
+    imageSha256 = Sha256Text(*content);
+    if (const auto fault = LoadContentIntoBuffer(*content, fileFormat, o.fileOffset, o.bufferOffset, &highest))
       return Fail(ExitUsage, o.file + ": " + fault->Reason());
   }
   console.Note(QString("Loaded %1 as %2 (file offset %3H, buffer offset %4H)")
@@ -349,6 +370,7 @@ std::optional<ExitCode> CommandRun::PrepareFile() {
   if (o.file.isEmpty() || SavesChip(o)) return std::nullopt;
   if (auto end = LoadFile()) return *end;
   const DeviceInfo& device = SelectedDeviceInfo();
+  imageCrc = BufferCrc32(device.Size);
   return CheckFileFits(device.Size, DataBeyondDeviceText(highest, device.Name, device.Size),
                        QString("%1 takes 0000H to %2H only").arg(o.command, Hex4(device.Size - 1)));
 }
@@ -419,7 +441,9 @@ ExitCode CommandRun::Convert() {
 
 std::optional<ExitCode> CommandRun::WriteImage(const QString& file, FileFormat format, int32_t size) {
   if (IsStandardStream(file)) {
-    if (console.WriteStdout(FormatInfo(format).Write(size, file))) return std::nullopt;
+    const QByteArray bytes = FormatInfo(format).Write(size, file);
+    imageSha256 = Sha256Text(bytes);
+    if (console.WriteStdout(bytes)) return std::nullopt;
     console.FailureLine("Standard output cannot be written: " + console.StdoutFault());
     return ExitUsage;
   }
@@ -427,6 +451,8 @@ std::optional<ExitCode> CommandRun::WriteImage(const QString& file, FileFormat f
     console.FailureLine(error->Message().replace('\n', ' '));
     return ExitUsage;
   }
+  // The same writer's bytes as the file got.
+  imageSha256 = Sha256Text(FormatInfo(format).Write(size, file));
   console.Note(QString("Wrote %1 as %2").arg(file, FormatName(format)));
   return std::nullopt;
 }
@@ -588,6 +614,7 @@ ExitCode CommandRun::RunChips() {
 
 ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
   serialState.clear();
+  serialBytes.clear();
   if (stop.Interrupted()) return ExitStopped;
   // The port stays open from one chip to the next, and the next detection
   // would clear it: what came since the last chip's outcome answered nothing.
@@ -626,6 +653,7 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
 
   if (serial) {
     WriteSerial(*o.serial, *serial);
+    serialBytes = QByteArray(reinterpret_cast<const char*>(Buffer.data()) + o.serial->address, o.serial->width);
     chip.serial = serial;
   }
   tally = {};
@@ -657,8 +685,10 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
     console.Error(outcome.reason);
     if (chip.failure.error.isEmpty()) chip.failure.error = console.TakeFailure();
   }
-  if (code == ExitSucceeded && SavesChip(o))
+  if (code == ExitSucceeded && SavesChip(o)) {
     if (auto end = WriteImage(o.file, o.FileFormat(), size)) code = *end;
+    imageCrc = chip.image->crc;
+  }
   if (serial) code = SettleSerial(*serial, code);
   if (code != ExitSucceeded && chip.failure.error.isEmpty()) chip.failure.error = console.TakeFailure();
   // The chip's result stands (a file read is kept, a number used is spent),
@@ -689,11 +719,23 @@ std::optional<ExitCode> CommandRun::RecordChip(const ChipReport& chip, const QDa
   r.ended = IsoTimeText(QDateTime::currentDateTime());
   r.operatorText = o.operatorText;
   r.command = o.command;
+  r.commandLine = commandLine;
+  r.runId = runId;
+  r.round = o.round.value_or(1) + chip.chip - 1;
+  r.unit = o.unit;
   r.firmware = report.firmware;
   r.device = report.device;
-  if (chip.image) r.crc32 = chip.image->crc;
+  r.imageSha256 = imageSha256;
+  r.imageCrc32 = imageCrc;
+  if (chip.image) r.chipCrc32 = chip.image->crc;
   r.serial = chip.serial;
-  if (chip.serial) r.serialState = serialState;
+  if (chip.serial) {
+    r.serialState = serialState;
+    r.serialAddress = o.serial->address;
+    r.serialWidth = o.serial->width;
+    r.serialEncoding = SerialEncodingName(*o.serial);
+    r.serialBytes = QString::fromLatin1(serialBytes.toHex().toUpper());
+  }
   r.address = chip.failure.address;
   r.exitCode = int(chip.exitCode);
   r.result = chip.ResultText();

@@ -1,18 +1,15 @@
 #include "cli/HistoryReport.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QStringList>
 
-namespace {
+#include "production/ChipRecordFields.h"
 
-QString CrcText(const ChipRecord& r) { return r.crc32 ? QString("%1").arg(*r.crc32, 8, 16, QChar('0')).toUpper() : QString(); }
-QString SerialText(const ChipRecord& r) { return r.serial ? QString::number(qulonglong(*r.serial)) : QString(); }
-QString AddressText(const ChipRecord& r) {
-  return r.address ? QString("%1").arg(*r.address, 4, 16, QChar('0')).toUpper() : QString();
-}
+namespace {
 
 QString StepsText(const ChipRecord& r) {
   QStringList steps;
@@ -25,6 +22,8 @@ QString CsvField(QString text) {
   return '"' + text.replace('"', "\"\"") + '"';
 }
 
+QString OrDash(const QString& text) { return text.isEmpty() ? "-" : text; }
+
 }  // namespace
 
 QString YieldText(int passed, int chips) { return chips ? QString::number(100.0 * passed / chips, 'f', 1) : "-"; }
@@ -33,24 +32,21 @@ QString HistoryTable(const QList<ChipRecord>& records) {
   QString text;
   for (const ChipRecord& r : records)
     text += QString("%1  %2  %3  %4  serial %5  %6%7\n")
-                .arg(r.started, r.byId.isEmpty() ? r.port : r.byId, r.device, r.file.isEmpty() ? "-" : r.file,
-                     SerialText(r).isEmpty() ? "-" : SerialText(r), r.result,
-                     r.address ? " at " + AddressText(r) : QString());
+                .arg(r.started, r.byId.isEmpty() ? r.port : r.byId, r.device,
+                     r.file == "-" ? r.file : OrDash(QFileInfo(r.file).fileName()),
+                     r.serial ? QString::number(qulonglong(*r.serial)) : "-", r.result,
+                     r.address ? QString(" at %1").arg(*r.address, 4, 16, QChar('0')).toUpper() : QString());
   return text;
 }
 
 QString HistoryCsv(const QList<ChipRecord>& records) {
-  QString text =
-      "started,ended,host,operator,command,port,by_id,usb_serial,firmware,device,file,file_size,crc32,serial,"
-      "serial_state,address,exit_code,result,version,steps\n";
+  QStringList header;
+  for (const ChipRecordField& field : ChipRecordFields()) header << field.name;
+  QString text = header.join(',') + ",steps\n";
   for (const ChipRecord& r : records) {
-    const QStringList fields{r.started, r.ended, r.host, r.operatorText, r.command, r.port, r.byId, r.usbSerial,
-                             r.firmware, r.device, r.file, r.fileSize ? QString::number(*r.fileSize) : QString(),
-                             CrcText(r), SerialText(r), r.serialState, AddressText(r), QString::number(r.exitCode),
-                             r.result, r.version, StepsText(r)};
     QStringList quoted;
-    for (const QString& f : fields) quoted << CsvField(f);
-    text += quoted.join(',') + '\n';
+    for (const ChipRecordField& field : ChipRecordFields()) quoted << CsvField(field.get(r).toString());
+    text += quoted.join(',') + ',' + CsvField(StepsText(r)) + '\n';
   }
   return text;
 }
@@ -60,24 +56,30 @@ QByteArray HistoryJson(const QList<ChipRecord>& records) {
   for (const ChipRecord& r : records) {
     QJsonArray steps;
     for (const ChipStep& s : r.steps) steps.append(QJsonObject{{"name", s.name}, {"result", s.result}, {"seconds", s.seconds}});
-    QJsonObject o{{"started", r.started}, {"ended", r.ended}, {"host", r.host}, {"operator", r.operatorText},
-                  {"command", r.command}, {"port", r.port}, {"by_id", r.byId}, {"usb_serial", r.usbSerial},
-                  {"firmware", r.firmware}, {"device", r.device}, {"file", r.file}, {"crc32", CrcText(r)},
-                  {"serial", SerialText(r)}, {"serial_state", r.serialState}, {"address", AddressText(r)},
-                  {"exit_code", r.exitCode}, {"result", r.result}, {"version", r.version}, {"steps", steps}};
-    if (r.fileSize) o["file_size"] = double(*r.fileSize);
+    QJsonObject o{{"steps", steps}};
+    for (const ChipRecordField& field : ChipRecordFields()) o[field.name] = QJsonValue::fromVariant(field.get(r));
     list.append(o);
   }
   return QJsonDocument(list).toJson(QJsonDocument::Indented);
 }
 
-QString HistorySummary(const QList<ChipRecord>& records) {
+QString HistorySummary(const QList<ChipRecord>& records, SummaryBy by) {
   struct Tally {
     int chips = 0, passed = 0, notStarted = 0;
   };
-  QMap<std::pair<QString, QString>, Tally> tallies;
+  // The day, then what else the rows are by.
+  using Key = std::pair<QString, QString>;
+  const auto keyOf = [by](const ChipRecord& r) -> Key {
+    switch (by) {
+      case SummaryBy::Unit: return {QString(), OrDash(r.unit)};
+      case SummaryBy::Operator: return {QString(), OrDash(r.operatorText)};
+      case SummaryBy::DeviceAndDay: break;
+    }
+    return {r.started.left(10), r.device};
+  };
+  QMap<Key, Tally> tallies;
   for (const ChipRecord& r : records) {
-    Tally& t = tallies[{r.started.left(10), r.device}];
+    Tally& t = tallies[keyOf(r)];
     if (r.result == NotStartedResult) {
       ++t.notStarted;
       continue;
@@ -85,7 +87,8 @@ QString HistorySummary(const QList<ChipRecord>& records) {
     ++t.chips;
     if (r.exitCode == 0) ++t.passed;
   }
-  int width = 6;
+  const QString heading = by == SummaryBy::Unit ? "unit" : by == SummaryBy::Operator ? "operator" : "device";
+  int width = qMax(6, int(heading.size()));
   bool anyNotStarted = false;
   for (auto it = tallies.cbegin(); it != tallies.cend(); ++it) {
     width = qMax(width, int(it.key().second.size()));
@@ -93,17 +96,20 @@ QString HistorySummary(const QList<ChipRecord>& records) {
   }
   // Only where there is something to count: a history of chips made reads as it always has.
   const auto notStarted = [&](const QString& column) { return anyNotStarted ? "  " + column : QString(); };
-  QString text = QString("%1  %2  %3  %4  %5%6  %7\n")
-                     .arg("day", -10)
-                     .arg("device", -width)
+  const auto day = [by](const QString& text) {
+    return by == SummaryBy::DeviceAndDay ? QString("%1  ").arg(text, -10) : QString();
+  };
+  QString text = QString("%1%2  %3  %4  %5%6  %7\n")
+                     .arg(day("day"))
+                     .arg(heading, -width)
                      .arg("chips", 6)
                      .arg("passed", 6)
                      .arg("failed", 6)
                      .arg(notStarted("not started"))
                      .arg("yield %", 7);
   for (auto it = tallies.cbegin(); it != tallies.cend(); ++it)
-    text += QString("%1  %2  %3  %4  %5%6  %7\n")
-                .arg(it.key().first, -10)
+    text += QString("%1%2  %3  %4  %5%6  %7\n")
+                .arg(day(it.key().first))
                 .arg(it.key().second, -width)
                 .arg(it->chips, 6)
                 .arg(it->passed, 6)

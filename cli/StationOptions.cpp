@@ -21,6 +21,8 @@ Result<StationOptions> ParseStationOptions(const CliOptions& line) {
   const auto job = ParseCliOptions(QStringList{"--port", s.ports[0]} + s.workerArguments);
   if (!job) return job.Fault();
   s.job = *job;
+  if (!s.job.runId.isEmpty() || s.job.round || !s.job.unit.isEmpty())
+    return fail("station names its run, its rounds and its units itself; --run, --round and --unit are its workers'");
   if (!s.job.operation || s.job.operation == Operation::Lock)
     return fail(QString("station runs program, verify, auto, erase, blank or read, not \"%1\"").arg(s.job.command));
   if (s.repeat && s.job.operation == Operation::Read) return fail("station: --repeat does not apply to read");

@@ -13,6 +13,7 @@
 #include "cli/AnswerLine.h"
 #include "cli/FileRoles.h"
 #include "cli/HistoryReport.h"
+#include "cli/ShellQuote.h"
 #include "cli/StationDisplay.h"
 #include "cli/StationOptions.h"
 #include "production/ExitCodes.h"
@@ -61,11 +62,15 @@ private:
   StationWorkers workers;
   std::unique_ptr<StationDisplay> display;
   std::optional<History> history;
+  const QString runId = NewRunId();
   int rounds = 0;
 };
 
 QStringList Station::WorkerArguments(const StationUnit& unit) const {
-  QStringList args = QStringList{"--events", "--port", unit.Port()} + o.workerArguments;
+  // Every chip's record names the station's run, the round and the unit.
+  QStringList args = QStringList{"--events", "--port", unit.Port(), "--unit", unit.Name(), "--run", runId,
+                                 "--round", QString::number(rounds)} +
+                     o.workerArguments;
   if (const QString file = FileOf(unit); file != o.job.file) {
     const qsizetype at = args.lastIndexOf(o.job.file);
     if (at >= 0) args[at] = file;
@@ -91,6 +96,15 @@ void Station::RecordInterruptedChip(const StationUnit& unit) {
     ChipRecord r = unit.InterruptedRecord(FileOf(unit));
     r.operatorText = o.job.operatorText;
     r.command = o.job.command;
+    r.commandLine = "quorven-cli " + ShellQuoted(WorkerArguments(unit));
+    r.runId = runId;
+    r.round = rounds;
+    r.unit = unit.Name();
+    if (o.job.serial && r.serial) {
+      r.serialAddress = o.job.serial->address;
+      r.serialWidth = o.job.serial->width;
+      r.serialEncoding = SerialEncodingName(*o.job.serial);
+    }
     fault = history->Write(r);
   }
   if (!fault.isEmpty())

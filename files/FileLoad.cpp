@@ -52,15 +52,21 @@ constexpr qint64 ContentLookBytes = 64 * 1024;
 
 }  // namespace
 
-MaybeProblem LoadFileIntoBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
-                                int64_t bufferOffset, int64_t* highestAddress) {
+Result<QByteArray> ReadLoadableFile(const QString& fileName) {
   const QFileInfo info(fileName);
   // A missing file is left to the read below, which names the reason.
   if (info.exists())
-    if (auto refused = NotLoadable(info)) return refused;
+    if (auto refused = NotLoadable(info)) return *refused;
   // The caller names the file; the reason alone is what a load says.
-  const Result<QByteArray> content = ReadWholeFile(fileName);
+  Result<QByteArray> content = ReadWholeFile(fileName);
   if (!content) return Problem{content.Fault().text};
+  return content;
+}
+
+MaybeProblem LoadFileIntoBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
+                                int64_t bufferOffset, int64_t* highestAddress) {
+  const Result<QByteArray> content = ReadLoadableFile(fileName);
+  if (!content) return content.Fault();
   return LoadContentIntoBuffer(*content, format, fileOffset, bufferOffset, highestAddress);
 }
 

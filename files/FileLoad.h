@@ -23,7 +23,9 @@ constexpr int64_t MaxLoadFileSize = int64_t(64) * 1024 * 1024;
 // byte of the file went to, -1 when it held no data at all.
 MaybeProblem LoadFileIntoBuffer(const QString& fileName, FileFormat format, int64_t fileOffset,
                                 int64_t bufferOffset, int64_t* highestAddress = nullptr);
-// The same for a file's content already read (standard input).
+// The file's bytes, read as LoadFileIntoBuffer reads them, with the same refusals.
+Result<QByteArray> ReadLoadableFile(const QString& fileName);
+// The same for a file's content already read (standard input, or ReadLoadableFile's).
 MaybeProblem LoadContentIntoBuffer(const QByteArray& content, FileFormat format, int64_t fileOffset,
                                    int64_t bufferOffset, int64_t* highestAddress = nullptr);
 

@@ -6,14 +6,9 @@
 #include <QVariant>
 #include <atomic>
 
+#include "production/ChipRecordFields.h"
 #include "production/HistorySchema.h"
 #include "production/HistorySql.h"
-
-namespace {
-
-QVariant Optional(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
-
-}  // namespace
 
 History::History() {
   static std::atomic<int> count{0};
@@ -58,20 +53,18 @@ QString History::Write(const ChipRecord& r) {
   QSqlDatabase db = QSqlDatabase::database(connection, false);
   if (!db.isOpen()) return "the history is not open";
   if (!db.transaction()) return HistoryFault("history", db.lastError());
+  QStringList columns;
+  QList<QVariant> values;
+  // The database numbers the record.
+  for (const ChipRecordField& field : ChipRecordFields())
+    if (QString(field.name) != "id") {
+      columns << field.name;
+      values << field.get(r);
+    }
   QSqlQuery q(db);
-  q.prepare(
-      "INSERT INTO chips (started, ended, host, operator, command, port, by_id, usb_serial, firmware, device,"
-      " file, file_size, crc32, serial, serial_state, address, exit_code, result, version)"
-      " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-  for (const QVariant& v :
-       {QVariant(r.started), QVariant(r.ended), Optional(r.host), Optional(r.operatorText), Optional(r.command),
-        Optional(r.port), Optional(r.byId), Optional(r.usbSerial), Optional(r.firmware), Optional(r.device),
-        Optional(r.file), r.fileSize ? QVariant(*r.fileSize) : QVariant(),
-        r.crc32 ? QVariant(QString("%1").arg(*r.crc32, 8, 16, QChar('0')).toUpper()) : QVariant(),
-        r.serial ? QVariant(QString::number(qulonglong(*r.serial))) : QVariant(), Optional(r.serialState),
-        r.address ? QVariant(QString("%1").arg(*r.address, 4, 16, QChar('0')).toUpper()) : QVariant(),
-        QVariant(r.exitCode), Optional(r.result), Optional(r.version)})
-    q.addBindValue(v);
+  q.prepare(QString("INSERT INTO chips (%1) VALUES (%2)")
+                .arg(columns.join(", "), QStringList(columns.size(), "?").join(',')));
+  for (const QVariant& v : values) q.addBindValue(v);
   QString fault = q.exec() ? QString() : HistoryFault("history", q.lastError());
   const QVariant id = q.lastInsertId();
   for (int i = 0; fault.isEmpty() && i < r.steps.size(); ++i) {
@@ -91,14 +84,24 @@ QString History::Write(const ChipRecord& r) {
 QList<ChipRecord> History::Read(const Filter& filter, QString* error) {
   QList<ChipRecord> records;
   QSqlDatabase db = QSqlDatabase::database(connection, false);
+  QStringList columns, conditions;
+  for (const ChipRecordField& field : ChipRecordFields()) columns << field.name;
+  QList<QVariant> values;
+  const auto where = [&](const QString& condition, const QVariant& value) {
+    conditions << condition;
+    values << value;
+  };
+  if (!filter.since.isEmpty()) where("started >= ?", filter.since);
+  if (!filter.device.isEmpty()) where("device = ? COLLATE NOCASE", filter.device);
+  if (filter.serial) where("serial = ?", QString::number(qulonglong(*filter.serial)));
+  if (!filter.unit.isEmpty()) where("unit = ?", filter.unit);
+  if (!filter.runId.isEmpty()) where("run_id = ?", filter.runId);
+  // A prefix of a hexadecimal digest, whatever its case: no LIKE wildcard can be in it.
+  if (!filter.imageSha256.isEmpty()) where("image_sha256 LIKE ? || '%'", filter.imageSha256.toLower());
   QSqlQuery q(db);
-  q.prepare(
-      "SELECT id, started, ended, host, operator, command, port, by_id, usb_serial, firmware, device, file,"
-      " file_size, crc32, serial, serial_state, address, exit_code, result, version FROM chips"
-      " WHERE started >= ? AND (? OR device = ? COLLATE NOCASE) ORDER BY started, id");
-  q.addBindValue(filter.since.isEmpty() ? QString("") : filter.since);
-  q.addBindValue(filter.device.isEmpty());
-  q.addBindValue(filter.device.isEmpty() ? QString("") : filter.device);
+  q.prepare(QString("SELECT %1 FROM chips%2 ORDER BY started, id")
+                .arg(columns.join(", "), conditions.isEmpty() ? QString() : " WHERE " + conditions.join(" AND ")));
+  for (const QVariant& v : values) q.addBindValue(v);
   if (!q.exec()) {
     *error = HistoryFault("history", q.lastError());
     return records;
@@ -107,20 +110,8 @@ QList<ChipRecord> History::Read(const Filter& filter, QString* error) {
   s.prepare("SELECT name, result, seconds FROM steps WHERE chip_id = ? ORDER BY position");
   while (q.next()) {
     ChipRecord r;
-    QStringList text;
-    for (int c = 1; c <= 11; ++c) text << q.value(c).toString();
-    r.started = text[0], r.ended = text[1], r.host = text[2], r.operatorText = text[3], r.command = text[4];
-    r.port = text[5], r.byId = text[6], r.usbSerial = text[7], r.firmware = text[8], r.device = text[9];
-    r.file = text[10];
-    if (!q.value(12).isNull()) r.fileSize = q.value(12).toLongLong();
-    bool ok = false;
-    if (const uint32_t crc = q.value(13).toString().toUInt(&ok, 16); ok) r.crc32 = crc;
-    if (const qulonglong serial = q.value(14).toString().toULongLong(&ok); ok) r.serial = serial;
-    r.serialState = q.value(15).toString();
-    if (const int address = q.value(16).toString().toInt(&ok, 16); ok) r.address = address;
-    r.exitCode = q.value(17).toInt();
-    r.result = q.value(18).toString();
-    r.version = q.value(19).toString();
+    int c = 0;
+    for (const ChipRecordField& field : ChipRecordFields()) field.set(r, q.value(c++));
     s.addBindValue(q.value(0));
     if (s.exec())
       while (s.next()) r.steps.append({s.value(0).toString(), s.value(1).toString(), s.value(2).toDouble()});

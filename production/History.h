@@ -2,6 +2,8 @@
 #include <QList>
 #include <QStringList>
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 #include "production/ChipRecord.h"
 
@@ -21,10 +23,16 @@ public:
   // Empty when the record was written, else why not.
   QString Write(const ChipRecord& record);
 
+  // Each one given narrows the records read.
   struct Filter {
     // Records started on or after this day (YYYY-MM-DD) or moment.
     QString since;
     QString device;
+    std::optional<uint64_t> serial = {};
+    QString unit = {};
+    QString runId = {};
+    // The start of the image's SHA-256 in hexadecimal, any case.
+    QString imageSha256 = {};
   };
   // Oldest first; the reason in error when they cannot be read.
   QList<ChipRecord> Read(const Filter& filter, QString* error);

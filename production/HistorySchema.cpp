@@ -2,37 +2,58 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 #include "production/HistorySql.h"
 
 namespace {
 
+struct Column {
+  // Its definition, its name first.
+  const char* definition;
+  // The layout that brought it: a database of an earlier one gets it, NULL in every row kept.
+  int since = 1;
+  // Its name in the layouts before this one, when it had another.
+  const char* formerly = nullptr;
+};
+
 struct Table {
   const char* name;
-  // Each a column's definition, its name first.
-  std::vector<const char*> columns;
+  std::vector<Column> columns;
   const char* constraints;
 };
 
 const Table Tables[] = {
     {"chips",
-     {"id INTEGER PRIMARY KEY", "started TEXT NOT NULL", "ended TEXT NOT NULL", "host TEXT", "operator TEXT",
-      "command TEXT", "port TEXT", "by_id TEXT", "usb_serial TEXT", "firmware TEXT", "device TEXT", "file TEXT",
-      "file_size INTEGER", "crc32 TEXT", "serial TEXT", "serial_state TEXT", "address TEXT",
-      "exit_code INTEGER NOT NULL", "result TEXT", "version TEXT"},
+     {{"id INTEGER PRIMARY KEY"}, {"started TEXT NOT NULL"}, {"ended TEXT NOT NULL"}, {"host TEXT"},
+      {"operator TEXT"}, {"command TEXT"}, {"port TEXT"}, {"by_id TEXT"}, {"usb_serial TEXT"}, {"firmware TEXT"},
+      {"device TEXT"}, {"file TEXT"}, {"file_size INTEGER"},
+      // What the chip received, its serial number included.
+      {"chip_crc32 TEXT", 1, "crc32"}, {"serial TEXT"}, {"serial_state TEXT"}, {"address TEXT"},
+      {"exit_code INTEGER NOT NULL"}, {"result TEXT"}, {"version TEXT"}, {"command_line TEXT", 2},
+      {"job TEXT", 2}, {"job_digest TEXT", 2}, {"file_path TEXT", 2}, {"image_sha256 TEXT", 2},
+      {"image_crc32 TEXT", 2}, {"serial_address TEXT", 2}, {"serial_width INTEGER", 2},
+      {"serial_encoding TEXT", 2}, {"serial_bytes TEXT", 2}, {"run_id TEXT", 2}, {"round INTEGER", 2},
+      {"unit TEXT", 2}, {"device_path TEXT", 2}},
      ""},
     {"steps",
-     {"chip_id INTEGER NOT NULL REFERENCES chips(id)", "position INTEGER NOT NULL", "name TEXT", "result TEXT",
-      "seconds REAL"},
+     {{"chip_id INTEGER NOT NULL REFERENCES chips(id)"}, {"position INTEGER NOT NULL"}, {"name TEXT"},
+      {"result TEXT"}, {"seconds REAL"}},
      ", PRIMARY KEY (chip_id, position)"},
 };
 
-QString ColumnName(const char* definition) { return QString::fromLatin1(definition).section(' ', 0, 0); }
+QString ColumnName(const Column& column) { return QString::fromLatin1(column.definition).section(' ', 0, 0); }
+
+// The column's name in a database of that layout; empty when it had none there.
+QString NameIn(const Column& column, int version) {
+  if (column.since > version) return {};
+  return column.formerly && version < HistorySchemaVersion ? QString::fromLatin1(column.formerly) : ColumnName(column);
+}
 
 QString CreateStatement(const Table& table) {
   QStringList columns;
-  for (const char* column : table.columns) columns << QString::fromLatin1(column);
+  for (const Column& column : table.columns) columns << QString::fromLatin1(column.definition);
   return QString("CREATE TABLE IF NOT EXISTS %1 (%2%3)").arg(table.name, columns.join(", "), table.constraints);
 }
 
@@ -43,16 +64,29 @@ QString LaterVersion(const QString& path, const QString& what) {
       .arg(HistorySchemaVersion);
 }
 
-// Why the table's columns are not this build's; empty when they are.
-QString ColumnFault(QSqlQuery& q, const Table& table, const QString& path) {
+// The columns the table has; empty when it is not there yet.
+std::optional<QStringList> ColumnsFound(QSqlQuery& q, const Table& table) {
   QStringList found;
-  if (!ExecWhileBusy(q, QString("PRAGMA table_info(%1)").arg(table.name))) return HistoryFault(path, q.lastError());
+  if (!ExecWhileBusy(q, QString("PRAGMA table_info(%1)").arg(table.name))) return std::nullopt;
   while (q.next()) found << q.value(1).toString();
   q.finish();
-  // A table not there yet is made.
-  if (found.isEmpty()) return {};
+  return found;
+}
+
+// The layout the database is of: its number, where a database written
+// before the number was kept carries 0 and is of the first layout.
+std::optional<int> LayoutVersion(QSqlQuery& q) {
+  if (!ExecWhileBusy(q, "PRAGMA user_version") || !q.next()) return std::nullopt;
+  const int version = q.value(0).toInt();
+  q.finish();
+  return qMax(version, 1);
+}
+
+// Why the table's columns are not those of the layout version; empty when they are.
+QString ColumnFault(const QStringList& found, const Table& table, int version, const QString& path) {
   QStringList known;
-  for (const char* column : table.columns) known << ColumnName(column);
+  for (const Column& column : table.columns)
+    if (const QString name = NameIn(column, version); !name.isEmpty()) known << name;
   for (const QString& column : found)
     if (!known.contains(column))
       return LaterVersion(path, QString("its table %1 has a column \"%2\" that this quorven-cli does not know,"
@@ -62,26 +96,56 @@ QString ColumnFault(QSqlQuery& q, const Table& table, const QString& path) {
     if (!found.contains(column))
       return QString("%1: its table %2 lacks the column \"%3\"; it is not a QUORVEN history of version %4")
           .arg(path, table.name, column)
-          .arg(HistorySchemaVersion);
+          .arg(version);
   return {};
 }
 
-// Why the database is not of this build's layout (its tables that exist);
-// empty when it is, or when it is new.
+// Why the database is not of a layout this build writes or brings up to
+// its own (its tables that exist); empty when it is, or when it is new.
 QString LayoutFault(QSqlQuery& q, const QString& path) {
-  if (!ExecWhileBusy(q, "PRAGMA user_version") || !q.next()) return HistoryFault(path, q.lastError());
-  const int version = q.value(0).toInt();
-  q.finish();
-  if (version > HistorySchemaVersion)
-    return LaterVersion(path, QString("the history database is of version %1").arg(version));
-  for (const Table& table : Tables)
-    if (const QString fault = ColumnFault(q, table, path); !fault.isEmpty()) return fault;
+  const std::optional<int> version = LayoutVersion(q);
+  if (!version) return HistoryFault(path, q.lastError());
+  if (*version > HistorySchemaVersion)
+    return LaterVersion(path, QString("the history database is of version %1").arg(*version));
+  for (const Table& table : Tables) {
+    const std::optional<QStringList> found = ColumnsFound(q, table);
+    if (!found) return HistoryFault(path, q.lastError());
+    // A table not there yet is made.
+    if (found->isEmpty()) continue;
+    if (const QString fault = ColumnFault(*found, table, *version, path); !fault.isEmpty()) return fault;
+  }
+  return {};
+}
+
+// An earlier layout's tables in this one's: renamed columns renamed, new
+// ones added, every row kept.
+QString Migrate(QSqlQuery& q, const QString& path) {
+  const std::optional<int> version = LayoutVersion(q);
+  if (!version) return HistoryFault(path, q.lastError());
+  if (*version == HistorySchemaVersion) return {};
+  for (const Table& table : Tables) {
+    const std::optional<QStringList> found = ColumnsFound(q, table);
+    if (!found) return HistoryFault(path, q.lastError());
+    if (found->isEmpty()) continue;
+    for (const Column& column : table.columns) {
+      const QString was = NameIn(column, *version);
+      const QString statement =
+          was.isEmpty()           ? QString("ALTER TABLE %1 ADD COLUMN %2").arg(table.name, column.definition)
+          : was != ColumnName(column) ? QString("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(table.name, was, ColumnName(column))
+                                      : QString();
+      if (!statement.isEmpty() && !q.exec(statement))
+        return HistoryFault(path + ": the history cannot be brought to version " +
+                                QString::number(HistorySchemaVersion),
+                            q.lastError());
+    }
+  }
   return {};
 }
 
 QString CreateAndNumber(QSqlQuery& q, const QString& path) {
   // Again inside the transaction: another process may have made the tables meanwhile.
   if (const QString fault = LayoutFault(q, path); !fault.isEmpty()) return fault;
+  if (const QString fault = Migrate(q, path); !fault.isEmpty()) return fault;
   for (const Table& table : Tables)
     if (!q.exec(CreateStatement(table))) return HistoryFault(path, q.lastError());
   if (!q.exec("CREATE INDEX IF NOT EXISTS chips_started ON chips(started)")) return HistoryFault(path, q.lastError());

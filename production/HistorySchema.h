@@ -7,14 +7,16 @@
 // or changes a column writes a higher one, and an older build then refuses
 // the file instead of writing records that leave its columns out. The
 // layout before the number was kept is version 1: its databases carry 0.
-constexpr int HistorySchemaVersion = 1;
+// A database of an earlier layout is brought to this one in place.
+constexpr int HistorySchemaVersion = 2;
 
 // Why the database is not one this build may write (a later version, a
 // column it does not know or lacks), found by reading alone, so that a
 // refused file is left exactly as it was; empty when it may be written.
 QString CheckHistorySchema(QSqlDatabase& db, const QString& path);
 
-// Makes a new database's tables and checks an existing one's, in one write
+// Makes a new database's tables, or brings an earlier layout's to this one
+// (its rows kept, the fields they did not hold NULL), in one write
 // transaction that also proves the file can be written, then stores the
 // version. Empty when the database may be written, else why not, naming
 // path and the versions.

@@ -225,3 +225,5 @@ QString SerialSource::Settle(uint64_t number, SerialState state) {
     return QString();
   });
 }
+
+QString SerialEncodingName(const SerialField& field) { return field.bigEndian ? "bin-be" : "bin-le"; }

@@ -27,6 +27,8 @@ QString SerialValueFault(const SerialField& field, uint64_t value);
 // Writes value into Buffer at the field (within the chip's range, checked
 // by the caller), least significant byte first unless big-endian.
 void WriteSerial(const SerialField& field, uint64_t value);
+// How the field is written, as the history names it: "bin-le" or "bin-be".
+QString SerialEncodingName(const SerialField& field);
 
 // The number after value, or nothing when the step would wrap past 64 bits.
 std::optional<uint64_t> NextSerial(const SerialField& field, uint64_t value);

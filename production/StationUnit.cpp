@@ -21,6 +21,7 @@ void StationUnit::Start(const QString& program, const QStringList& arguments,
   roundStarted = QDateTime::currentDateTime();
   chipEnded = false;
   interrupted = false;
+  run = {};
   found = {};
   serial = {};
   roundChip = {};
@@ -75,6 +76,8 @@ void StationUnit::Take(const QJsonObject& e) {
   } else if (kind == "message" || kind == "error") {
     roundText = e["text"].toString();
     if (kind == "message") steps.Ended(roundText);
+  } else if (kind == "run") {
+    run = e;
   } else if (kind == "found") {
     found = e;
   } else if (kind == "serial") {
@@ -140,6 +143,7 @@ ChipRecord StationUnit::InterruptedRecord(const QString& file) const {
   ChipRecord r = NewChipRecord(found.contains("port") ? found["port"].toString() : port, file);
   r.started = IsoTimeText(roundStarted);
   r.ended = IsoTimeText(roundEnded);
+  r.imageSha256 = run["image_sha256"].toString();
   r.firmware = found["firmware"].toString();
   r.device = found["device"].toString();
   bool ok = false;

@@ -60,7 +60,8 @@ public:
 
   // This round's worker died in the middle of a chip, which has no record yet.
   bool ChipInterrupted() const { return interrupted; }
-  // Its record as the events told it, of file, with its number still reserved.
+  // Its record as the events told it (the image, the unit found, the
+  // steps), of file, with its number still reserved.
   ChipRecord InterruptedRecord(const QString& file) const;
   // A usage or file error, or a refused device, would only come again in
   // the next round, as a single run's --repeat has it: the unit runs no more.
@@ -94,6 +95,7 @@ private:
   QDateTime roundEnded;
   bool chipEnded = false;
   bool interrupted = false;
+  QJsonObject run;
   QJsonObject found;
   QJsonObject serial;
   QJsonObject roundChip;

@@ -183,14 +183,14 @@ private slots:
     QTest::addColumn<QStringList>("statements");
     QTest::addColumn<bool>("station");
     QTest::addColumn<QString>("error");
-    const QStringList later = UnnumberedHistory + QStringList{"PRAGMA user_version = 2"};
-    const QString newer = "h.db: the history database is of version 2; this quorven-cli writes history version 1";
+    const QStringList later = UnnumberedHistory + QStringList{"PRAGMA user_version = 3"};
+    const QString newer = "h.db: the history database is of version 3; this quorven-cli writes history version 2";
     QTest::newRow("a later version") << later << false << newer;
     QTest::newRow("a later version, in a station") << later << true << "quorven-cli station: " + newer;
     QTest::newRow("a column of a later version")
         << UnnumberedHistory + QStringList{"ALTER TABLE chips ADD COLUMN fixture TEXT"} << false
         << "h.db: its table chips has a column \"fixture\" that this quorven-cli does not know, made by a later"
-           " version; this quorven-cli writes history version 1";
+           " version; this quorven-cli writes history version 2";
     QTest::newRow("a column missing") << QStringList{UnnumberedHistory[1], "CREATE TABLE chips (id INTEGER PRIMARY KEY)"}
                                       << false << "h.db: its table chips lacks the column \"started\"";
     QTest::newRow("not a database") << QStringList{} << false << "h.db: file is not a database";
@@ -243,6 +243,33 @@ private slots:
     QCOMPARE(readError, QString());
     QCOMPARE(records.size(), existing ? 2 : 1);
     QCOMPARE(records.last().result, QString("succeeded"));
+  }
+
+  // A database of the first layout is brought to this one in place: its rows
+  // kept with what they held, the fields they did not hold unknown.
+  void anEarlierLayoutIsBroughtUpWithItsRowsKept() {
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    const QString db = rig.FilePath("h.db");
+    QVERIFY(ExecOn(db, UnnumberedHistory + QStringList{"UPDATE chips SET crc32 = '0BADF00D', file = 'old.hex'",
+                                                        "PRAGMA user_version = 1"}));
+    const CliRig::Result result = rig.Run({"--history", "h.db", "program", "image.bin"});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.Describe()));
+    QCOMPARE(ValueOn(db, "PRAGMA user_version").toInt(), 2);
+    QCOMPARE(ValueOn(db, "SELECT count(*) FROM pragma_table_info('chips') WHERE name = 'crc32'").toInt(), 0);
+    History history;
+    QCOMPARE(history.Open(db), QString());
+    QString readError;
+    const QList<ChipRecord> records = history.Read({}, &readError);
+    QCOMPARE(readError, QString());
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].chipCrc32, std::optional<uint32_t>(0x0BADF00D));
+    QCOMPARE((QStringList{records[0].file, records[0].result, records[0].imageSha256, records[0].runId}),
+             (QStringList{"old.hex", "succeeded", "", ""}));
+    QVERIFY(!records[0].round);
+    QCOMPARE(records[1].imageSha256.size(), 64);
+    QVERIFY(records[1].imageCrc32.has_value());
   }
 
   // A port name with a slash is a path from the working directory; one without keeps its /dev meaning.

@@ -184,7 +184,7 @@ private slots:
     full.firmware = "QUORVEN V1.0";
     full.file = "image.hex";
     full.fileSize = 5000;
-    full.crc32 = 0x0BADF00D;
+    full.chipCrc32 = 0x0BADF00D;
     full.serial = 1003;
     full.serialState = "returned";
     full.address = 0x100;
@@ -209,7 +209,7 @@ private slots:
              (QStringList{full.started, "bench", "Ana, shift 2", "/dev/ttyACM0", full.byId, "1234", "QUORVEN V1.0",
                           "image.hex", "returned", "1.0"}));
     QCOMPARE(r.fileSize, full.fileSize);
-    QCOMPARE(r.crc32, full.crc32);
+    QCOMPARE(r.chipCrc32, full.chipCrc32);
     QCOMPARE(r.serial, full.serial);
     QCOMPARE(r.address, full.address);
     QCOMPARE(r.steps.size(), 2);

@@ -94,18 +94,28 @@ private slots:
     for (const ChipRecord& r : records) {
       QCOMPARE(r.operatorText, QString("Ana"));
       QCOMPARE(r.device, QString("AT89C52"));
-      QCOMPARE(r.file, QString("image.bin"));
+      QCOMPARE(r.file, image);
       QCOMPARE(r.fileSize, std::optional<qint64>(2048));
       QCOMPARE(r.firmware, QString("QUORVEN V1.0"));
       QVERIFY2(r.started <= r.ended && r.started.contains('T') && r.started.contains(QRegularExpression("[+-]\\d\\d:\\d\\d$")),
                qPrintable(r.started));
       if (r.exitCode == 0) QCOMPARE(r.serialState, QString("committed"));
     }
+    // One run, three rounds of the four units, each chip named by both.
+    QStringList rounds;
+    for (const ChipRecord& r : records) {
+      QCOMPARE(r.runId, records[0].runId);
+      rounds << QString("%1 %2").arg(r.unit).arg(r.round.value_or(0));
+    }
+    QVERIFY(!records[0].runId.isEmpty());
+    std::sort(rounds.begin(), rounds.end());
+    QCOMPARE(rounds, (QStringList{"unitA 1", "unitA 2", "unitA 3", "unitB 1", "unitB 2", "unitB 3", "unitC 1", "unitC 2",
+                                  "unitC 3", "unitD 1", "unitD 2", "unitD 3"}));
 
     const CliRig::Result csv = RunCli(rig.Folder(), {"history", "--history", db, "--csv"});
     QVERIFY2(csv.exitCode == 0, qPrintable(csv.Describe()));
     QCOMPARE(csv.OutLines().size(), 13);
-    QVERIFY(csv.OutLines()[0].startsWith("started,ended,host,operator,"));
+    QVERIFY(csv.OutLines()[0].startsWith("id,started,ended,host,operator,"));
     const CliRig::Result summary = RunCli(rig.Folder(), {"history", "--history", db, "--summary", "--device", "at89c52"});
     QVERIFY2(summary.exitCode == 0, qPrintable(summary.Describe()));
     QCOMPARE(summary.OutLines().size(), 2);

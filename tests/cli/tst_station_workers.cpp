@@ -116,9 +116,14 @@ private slots:
     QCOMPARE(records.size(), 1);
     const ChipRecord& r = records[0];
     QCOMPARE((QStringList{r.result, r.serialState, r.device, r.firmware, r.file}),
-             (QStringList{"interrupted", "reserved", "27C128", "QUORVEN V1.0", "image.bin"}));
+             (QStringList{"interrupted", "reserved", "27C128", "QUORVEN V1.0", image}));
     QCOMPARE(r.serial, std::optional<uint64_t>(1000));
     QCOMPARE(r.exitCode, 2);
+    QCOMPARE((QStringList{r.unit, r.serialEncoding, r.filePath}), (QStringList{"unitA", "bin-le", image}));
+    QCOMPARE(r.round, std::optional<int>(1));
+    QCOMPARE(r.serialAddress, std::optional<int32_t>(SerialAddress));
+    QVERIFY(!r.runId.isEmpty());
+    QVERIFY2(r.commandLine.contains("--unit unitA --run " + r.runId + " --round 1"), qPrintable(r.commandLine));
     QVERIFY(!r.steps.isEmpty());
     QCOMPARE(r.steps.last().name + " " + r.steps.last().result, QString("Programming ... interrupted"));
 
