@@ -3,6 +3,7 @@
 #include <set>
 
 #include "cli/CliOptionRows.h"
+#include "cli/SerialOptions.h"
 
 using namespace modFunc;
 
@@ -233,7 +234,7 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString*
   if (o.json && ((o.operation == Operation::Read && o.file == "-") || o.outFile == "-"))
     return fail("--json and a FILE of - would both write to standard output");
   if (o.repeat && o.file == "-") return fail("--repeat reads its answers from standard input; the FILE cannot be -");
-  if (o.serial) o.serial->bigEndian = o.serialBigEndian;
+  if (const QString fault = ResolveSerialOptions(o); !fault.isEmpty()) return fail(fault);
   return o;
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+struct CliOptions;
+
+// Joins --serial, --serial-encoding (or --serial-be), --serial-end,
+// --serial-file and --serial-list into the field the run writes, once
+// every option of the line has been read, whatever their order; the
+// reason, naming the option, when they do not go together.
+QString ResolveSerialOptions(CliOptions& options);
+
+// What --serial-be and --serial-encoding set; the reason when the line has
+// already chosen another encoding.
+QString ChooseSerialEncoding(CliOptions& options, const QString& name);
