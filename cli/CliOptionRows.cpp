@@ -194,7 +194,7 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        ForRun | ForStation, [](CliOptions& o, const QString&) { return o.quiet = true, QString(); }},
       {"serial", 0, "ADDR:WIDTH[:START[:STEP]]",
        "program and auto: before each chip write a serial\nnumber into the buffer at ADDR as WIDTH bytes\n"
-       "(decimal, 1 to 8), little-endian; START and STEP are\ndecimal, or hexadecimal after 0x (default 1 and 1).\n"
+       "(decimal, 1 to 8), little-endian unless\n--serial-encoding; START and STEP are decimal, or\nhexadecimal after 0x (default 1 and 1).\n"
        "The field must lie inside the chip's range.",
        ForRun, [](CliOptions& o, const QString& v) { return Text(o.serialText, v); }, WritesSerials,
        "program and auto"},
