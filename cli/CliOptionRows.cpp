@@ -6,6 +6,7 @@
 #include "buffer/Buffer.h"
 #include "buffer/HexText.h"
 #include "cli/CliOptions.h"
+#include "cli/SerialOptions.h"
 #include "production/NumberText.h"
 
 using namespace modFunc;
@@ -212,22 +213,38 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        ForRun | ForStation, [](CliOptions& o, const QString&) { return Switch(o.quiet); }},
       {"serial", 0, "ADDR:WIDTH[:START[:STEP]]",
        "program and auto: before each chip write a serial\nnumber into the buffer at ADDR as WIDTH bytes\n"
-       "(decimal, 1 to 8), little-endian; START and STEP are\ndecimal, or hexadecimal after 0x (default 1 and 1).\n"
+       "(decimal, 1 to 8), little-endian unless\n--serial-encoding; START and STEP are decimal, or\nhexadecimal after 0x (default 1 and 1).\n"
        "The field must lie inside the chip's range.\nhistory: the records of serial number N (decimal)",
        ForRun | ForHistory, [](CliOptions& o, const QString& v) {
          if (o.command == "history") return Decimal(o.historySerial, v);
-         QString error;
-         o.serial = ParseSerialField(v, &error);
-         return o.serial ? MaybeProblem() : Problem(error);
+         return Text(o.serialText, v);
        },
        WritesSerials, "program and auto"},
-      {"serial-be", 0, nullptr, "write the serial number big-endian",
-       ForRun, [](CliOptions& o, const QString&) { return Switch(o.serialBigEndian); }, WritesSerials,
+      {"serial-be", 0, nullptr, "write the serial number big-endian (--serial-encoding\nbin-be)",
+       ForRun, [](CliOptions& o, const QString&) { return ChooseSerialEncoding(o, "bin-be"); }, WritesSerials,
        "program and auto", "serial"},
+      {"serial-encoding", 0, "NAME",
+       "how the serial number's WIDTH bytes hold it: bin-le\n(the default), bin-be, bcd (two digits a byte, WIDTH\n"
+       "up to 10), ascii-dec (WIDTH up to 20) or ascii-hex\n(upper case, up to 16), the digits zero-padded to WIDTH",
+       ForRun, [](CliOptions& o, const QString& v) { return ChooseSerialEncoding(o, v); }, WritesSerials,
+       "program and auto", "serial"},
+      {"serial-end", 0, "N",
+       "the last serial number to hand out: a chip whose number\nwould pass it is not started (exit 3)",
+       ForRun, [](CliOptions& o, const QString& v) -> MaybeProblem {
+         o.serialEnd = DecimalOrHexValue(v);
+         if (!o.serialEnd) return Problem("expected a decimal number, or a hexadecimal one after 0x");
+         return {};
+       },
+       WritesSerials, "program and auto", "serial"},
       {"serial-file", 0, "FILE",
        "take the next serial number from FILE (START when it\ndoes not exist) and store the one after it there,\n"
        "only when the chip passed",
        ForRun, [](CliOptions& o, const QString& v) { return Text(o.serialFile, v); }, WritesSerials, "program and auto",
+       "serial"},
+      {"serial-list", 0, "FILE",
+       "take the serial numbers from FILE in its order, one a\nline (CSV serial[,status]), and write each line's status\n"
+       "there: reserved, used or failed",
+       ForRun, [](CliOptions& o, const QString& v) { return Text(o.serialList, v); }, WritesSerials, "program and auto",
        "serial"},
       {"repeat", 0, nullptr,
        "after each chip ask for the next one (Enter runs it;\nq, quit, exit, n, no or the end of input ends the run)\n"

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "cli/CliOptionRows.h"
+#include "cli/SerialOptions.h"
 
 using namespace modFunc;
 
@@ -230,7 +231,7 @@ Result<CliOptions> ParseCliOptions(const QStringList& arguments, CliOptions* par
   if (o.json && ((o.operation == Operation::Read && o.file == "-") || o.outFile == "-"))
     return fail("--json and a FILE of - would both write to standard output");
   if (o.repeat && o.file == "-") return fail("--repeat reads its answers from standard input; the FILE cannot be -");
-  if (o.serial) o.serial->bigEndian = o.serialBigEndian;
+  if (auto fault = ResolveSerialOptions(o)) return fail(fault->text);
   return o;
 }
 

@@ -37,9 +37,14 @@ struct CliOptions {
   QString logPath;
   bool json = false;
   bool quiet = false;
+  // --serial as given; read into serial once the encoding is known.
+  QString serialText;
   std::optional<SerialField> serial;
-  bool serialBigEndian = false;
+  // --serial-encoding, or bin-be for --serial-be.
+  std::optional<SerialEncoding> serialEncoding;
+  std::optional<uint64_t> serialEnd;
   QString serialFile;
+  QString serialList;
   SerialFailed serialFailed = SerialFailed::Reuse;
   bool repeat = false;
   // --events: JSON Lines on stdout instead of the words.

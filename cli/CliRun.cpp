@@ -107,6 +107,7 @@ private:
   std::optional<ExitCode> LoadFile();
   std::optional<ExitCode> PrepareFile();
   std::optional<ExitCode> PrepareSerial();
+  std::optional<ExitCode> PrepareSerialList();
 
   // A file whose content plainly is another format than the one chosen would
   // program garbage: refused when only its name chose, told when --format did.
@@ -260,6 +261,12 @@ std::optional<ExitCode> CommandRun::CheckOutputs() {
       return Fail(ExitUsage, o.serialFile + ": the serial file must be readable and writable");
     outputs << o.serialFile;
   }
+  if (o.serial && !o.serialList.isEmpty()) {
+    const QFileInfo info(o.serialList);
+    if (!info.isFile() || !info.isReadable() || !info.isWritable())
+      return Fail(ExitUsage, o.serialList + ": the serial list must be a file that can be read and written");
+    outputs << o.serialList;
+  }
   for (const QString& output : outputs) {
     if (IsStandardStream(output)) continue;
     if (const auto fault = OutputFault(output))
@@ -328,6 +335,7 @@ std::optional<ExitCode> CommandRun::PrepareSerial() {
   if (!o.serial) return std::nullopt;
   if (const QString fault = SerialRangeFault(*o.serial, SelectedDeviceInfo().Size); !fault.isEmpty())
     return Fail(ExitUsage, "--serial: " + fault);
+  if (!o.serialList.isEmpty()) return PrepareSerialList();
   uint64_t first = o.serial->start;
   if (!o.serialFile.isEmpty()) {
     QString error;
@@ -338,6 +346,20 @@ std::optional<ExitCode> CommandRun::PrepareSerial() {
   if (const QString fault = SerialValueFault(*o.serial, first); !fault.isEmpty())
     return Fail(ExitUsage, "--serial: " + fault);
   serials.emplace(*o.serial, o.serialFile, o.serialFailed);
+  return std::nullopt;
+}
+
+std::optional<ExitCode> CommandRun::PrepareSerialList() {
+  const Result<QByteArray> content = ReadWholeFile(o.serialList);
+  if (!content) return Fail(ExitUsage, content.Fault().OneLine());
+  QString error;
+  const auto list = SerialList::Parse(*content, &error);
+  if (!list) return Fail(ExitUsage, o.serialList + ": " + error);
+  // Every number it may hand out, before the first chip: not one of them is written halfway.
+  for (uint64_t number : list->Free())
+    if (const QString fault = SerialValueFault(*o.serial, number); !fault.isEmpty())
+      return Fail(ExitUsage, "--serial-list " + o.serialList + ": " + fault);
+  serials.emplace(SerialSource::FromList(*o.serial, o.serialList, o.serialFailed));
   return std::nullopt;
 }
 
@@ -733,7 +755,7 @@ std::optional<ExitCode> CommandRun::RecordChip(const ChipReport& chip, const QDa
     r.serialState = serialState;
     r.serialAddress = o.serial->address;
     r.serialWidth = o.serial->width;
-    r.serialEncoding = SerialEncodingName(*o.serial);
+    r.serialEncoding = SerialEncodingName(o.serial->encoding);
     r.serialBytes = QString::fromLatin1(serialBytes.toHex().toUpper());
   }
   r.address = chip.failure.address;

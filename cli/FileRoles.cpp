@@ -16,6 +16,10 @@ QList<FileRole> FileRolesOf(const CliOptions& o) {
     add("--serial-file", o.serialFile);
     add("the lock of --serial-file", SerialLockPath(o.serialFile));
   }
+  if (!o.serialList.isEmpty()) {
+    add("--serial-list", o.serialList);
+    add("the lock of --serial-list", SerialLockPath(o.serialList));
+  }
   if (!o.historyPath.isEmpty()) {
     add("--history", o.historyPath);
     for (const QString& companion : History::CompanionFiles(o.historyPath))

@@ -103,7 +103,7 @@ void Station::RecordInterruptedChip(const StationUnit& unit) {
     if (o.job.serial && r.serial) {
       r.serialAddress = o.job.serial->address;
       r.serialWidth = o.job.serial->width;
-      r.serialEncoding = SerialEncodingName(*o.job.serial);
+      r.serialEncoding = SerialEncodingName(o.job.serial->encoding);
     }
     fault = history->Write(r);
   }

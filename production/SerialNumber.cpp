@@ -13,7 +13,38 @@
 
 using namespace modFunc;
 
-std::optional<SerialField> ParseSerialField(const QString& text, QString* error) {
+namespace {
+
+// The binary encodings were the only ones once: their texts stay as they were.
+QString EncodingNote(SerialEncoding encoding) {
+  if (encoding == SerialEncoding::BinLe || encoding == SerialEncoding::BinBe) return {};
+  return " as " + SerialEncodingName(encoding);
+}
+
+// Reads the file at path into book and replaces it with what change made of
+// it, all under the lock; without the file, fresh is the book (or, without
+// one, the file must be there).
+template <typename Book, typename Change>
+QString UpdateFile(const QString& path, const std::optional<Book>& fresh, const Change& change) {
+  FileLock lock;
+  if (const auto fault = lock.Lock(SerialLockPath(path))) return fault->OneLine();
+  std::optional<Book> book = fresh;
+  if (QFile::exists(path)) {
+    const Result<QByteArray> content = ReadWholeFile(path);
+    if (!content) return content.Fault().OneLine();
+    QString error;
+    book = Book::Parse(*content, &error);
+    if (!book) return path + ": " + error;
+  }
+  if (!book) return path + ": the serial list does not exist";
+  if (const QString refused = change(*book); !refused.isEmpty()) return refused;
+  if (const auto problem = ReplaceFile(path, book->Text())) return problem->OneLine();
+  return {};
+}
+
+}  // namespace
+
+std::optional<SerialField> ParseSerialField(const QString& text, QString* error, SerialEncoding encoding) {
   const QStringList parts = text.split(':');
   const auto fail = [&](const QString& why) {
     *error = why;
@@ -22,11 +53,14 @@ std::optional<SerialField> ParseSerialField(const QString& text, QString* error)
   if (parts.size() < 2 || parts.size() > 4)
     return fail("expected ADDR:WIDTH[:START[:STEP]], e.g. 7FF0:4 or 7FF0:4:1000:1");
   SerialField field;
+  field.encoding = encoding;
   const auto address = HexTextValue(parts[0]);
   if (!address || *address >= uint64_t(BufferSize)) return fail("ADDR must be a hexadecimal address inside the buffer");
   field.address = int32_t(*address);
+  const int widest = SerialMaxWidth(encoding);
   const auto width = DecimalValue(parts[1]);
-  if (!width || *width < 1 || *width > 8) return fail("WIDTH must be a decimal number of bytes from 1 to 8");
+  if (!width || *width < 1 || *width > uint64_t(widest))
+    return fail(QString("WIDTH must be a decimal number of bytes from 1 to %1%2").arg(widest).arg(EncodingNote(encoding)));
   field.width = int(*width);
   if (parts.size() > 2) {
     const auto start = DecimalOrHexValue(parts[2]);
@@ -50,16 +84,29 @@ QString SerialRangeFault(const SerialField& field, int32_t chipSize) {
       .arg(QString::number(qMax(chipSize - 1, 0), 16).toUpper());
 }
 
+QString SerialEndFault(const SerialField& field, uint64_t end) {
+  if (end < field.start) return QString("the range's end %1 lies below its START %2").arg(end).arg(field.start);
+  if (const QString fault = SerialValueFault(field, end); !fault.isEmpty())
+    return fault + ", so the range cannot reach it";
+  return {};
+}
+
 QString SerialValueFault(const SerialField& field, uint64_t value) {
-  if (field.width >= 8 || value < (uint64_t(1) << (8 * field.width))) return {};
-  return QString("the serial number %1 does not fit in %2 byte%3").arg(value).arg(field.width).arg(field.width > 1 ? "s" : "");
+  if (EncodedSerial(field.encoding, field.width, value)) return {};
+  return QString("the serial number %1 does not fit in %2 byte%3%4")
+      .arg(value)
+      .arg(field.width)
+      .arg(field.width > 1 ? "s" : "")
+      .arg(EncodingNote(field.encoding));
+}
+
+QByteArray SerialFieldBytes(const SerialField& field, uint64_t value) {
+  return EncodedSerial(field.encoding, field.width, value).value_or(QByteArray());
 }
 
 void WriteSerial(const SerialField& field, uint64_t value) {
-  for (int i = 0; i < field.width; ++i) {
-    const int place = field.bigEndian ? field.width - 1 - i : i;
-    Buffer[field.address + place] = uint8_t(value >> (8 * i));
-  }
+  const QByteArray bytes = SerialFieldBytes(field, value);
+  for (int i = 0; i < bytes.size() && field.address + i < BufferSize; ++i) Buffer[field.address + i] = uint8_t(bytes[i]);
 }
 
 std::optional<uint64_t> NextSerial(const SerialField& field, uint64_t value) {
@@ -88,10 +135,13 @@ QString StoreSerialFile(const QString& path, uint64_t next) {
 }
 
 std::optional<uint64_t> SerialBook::Take(const SerialField& field, QString* error) {
-  uint64_t number = next;
-  if (!returned.isEmpty()) {
-    const auto smallest = std::min_element(returned.begin(), returned.end());
-    number = *smallest;
+  const auto smallest = std::min_element(returned.begin(), returned.end());
+  const uint64_t number = smallest != returned.end() ? *smallest : next;
+  if (field.end && number > *field.end) {
+    *error = QString("--serial-end: the serial range ends at %1").arg(qulonglong(*field.end));
+    return std::nullopt;
+  }
+  if (smallest != returned.end()) {
     returned.erase(smallest);
   } else {
     const auto after = NextSerial(field, next);
@@ -114,6 +164,13 @@ void SerialBook::GiveBack(const SerialField& field, uint64_t number) {
     next = number;
   else
     returned.append(number);
+}
+
+void SerialBook::Settle(const SerialField& field, uint64_t number, SerialState state) {
+  if (state == SerialState::Returned)
+    GiveBack(field, number);
+  else
+    Commit(number);
 }
 
 QByteArray SerialBook::Text() const {
@@ -179,31 +236,27 @@ SerialSource::SerialSource(const SerialField& field, const QString& path, Serial
   memory.next = field.start;
 }
 
+SerialSource SerialSource::FromList(const SerialField& field, const QString& path, SerialFailed failed) {
+  SerialSource source(field, path, failed);
+  source.fromList = true;
+  return source;
+}
+
 template <typename Change>
 QString SerialSource::Update(const Change& change) {
   if (path.isEmpty()) return change(memory);
-  FileLock lock;
-  if (const auto fault = lock.Lock(SerialLockPath(path))) return fault->OneLine();
-  SerialBook book;
-  book.next = field.start;
-  if (QFile::exists(path)) {
-    const Result<QByteArray> content = ReadWholeFile(path);
-    if (!content) return content.Fault().OneLine();
-    QString error;
-    const auto stored = SerialBook::Parse(*content, &error);
-    if (!stored) return path + ": " + error;
-    book = *stored;
-  }
-  if (const QString refused = change(book); !refused.isEmpty()) return refused;
-  if (const auto problem = ReplaceFile(path, book.Text())) return problem->OneLine();
-  return {};
+  if (fromList) return UpdateFile<SerialList>(path, std::nullopt, change);
+  SerialBook fresh;
+  fresh.next = field.start;
+  return UpdateFile<SerialBook>(path, fresh, change);
 }
 
 std::optional<uint64_t> SerialSource::Reserve(QString* error) {
   std::optional<uint64_t> number;
-  *error = Update([&](SerialBook& book) {
+  *error = Update([&](auto& book) {
     QString refused;
     number = book.Take(field, &refused);
+    if (fromList && !refused.isEmpty()) refused = "--serial-list " + path + ": " + refused;
     return refused;
   });
   if (!error->isEmpty()) return std::nullopt;
@@ -217,13 +270,9 @@ SerialState SerialSource::StateAfter(bool passed, bool reachedChip) const {
 }
 
 QString SerialSource::Settle(uint64_t number, SerialState state) {
-  return Update([&](SerialBook& book) {
-    if (state == SerialState::Returned)
-      book.GiveBack(field, number);
-    else
-      book.Commit(number);
+  return Update([&](auto& book) {
+    book.Settle(field, number, state);
     return QString();
   });
 }
 
-QString SerialEncodingName(const SerialField& field) { return field.bigEndian ? "bin-be" : "bin-le"; }

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "production/SerialEncoding.h"
+#include "production/SerialList.h"
+
 // A serial number written into the buffer before each chip is programmed,
 // so that every chip of a production run carries its own.
 struct SerialField {
@@ -11,24 +14,30 @@ struct SerialField {
   int width = 1;
   uint64_t start = 1;
   uint64_t step = 1;
-  bool bigEndian = false;
+  SerialEncoding encoding = SerialEncoding::BinLe;
+  // The last number the range may hand out.
+  std::optional<uint64_t> end;
 };
 
-// ADDR:WIDTH[:START[:STEP]]: ADDR hexadecimal, WIDTH decimal 1 to 8, START
-// and STEP decimal or 0x-hexadecimal (defaults 1 and 1, STEP at least 1).
-// Nothing, with the reason in error, for anything else.
-std::optional<SerialField> ParseSerialField(const QString& text, QString* error);
+// ADDR:WIDTH[:START[:STEP]]: ADDR hexadecimal, WIDTH decimal from 1 to what
+// the encoding fills (8 for binary), START and STEP decimal or
+// 0x-hexadecimal (defaults 1 and 1, STEP at least 1), START written as the
+// encoding has it. Nothing, with the reason in error, for anything else.
+std::optional<SerialField> ParseSerialField(const QString& text, QString* error,
+                                            SerialEncoding encoding = SerialEncoding::BinLe);
+// Why the field cannot end its range at end; empty when it can.
+QString SerialEndFault(const SerialField& field, uint64_t end);
 
 // Why the field does not lie inside a chip of this size; empty when it does.
 QString SerialRangeFault(const SerialField& field, int32_t chipSize);
-// Why value cannot be written as the field's width; empty when it can.
+// Why value cannot be written in the field's width and encoding; empty when it can.
 QString SerialValueFault(const SerialField& field, uint64_t value);
 
+// The bytes value takes in the field (empty when it does not fit).
+QByteArray SerialFieldBytes(const SerialField& field, uint64_t value);
 // Writes value into Buffer at the field (within the chip's range, checked
-// by the caller), least significant byte first unless big-endian.
+// by the caller) in the field's encoding.
 void WriteSerial(const SerialField& field, uint64_t value);
-// How the field is written, as the history names it: "bin-le" or "bin-be".
-QString SerialEncodingName(const SerialField& field);
 
 // The number after value, or nothing when the step would wrap past 64 bits.
 std::optional<uint64_t> NextSerial(const SerialField& field, uint64_t value);
@@ -39,6 +48,17 @@ std::optional<uint64_t> NextSerial(const SerialField& field, uint64_t value);
 std::optional<uint64_t> ReadSerialFile(const QString& path, QString* error);
 // Replaces the file in one step; the reason when it could not.
 QString StoreSerialFile(const QString& path, uint64_t next);
+
+// --serial-failed: what a failed chip's number becomes.
+enum class SerialFailed { Reuse, Skip };
+
+// What a chip's number became when the chip ended: committed (it passed),
+// skipped (it failed and --serial-failed skip), spent (it failed after a
+// frame carried a byte of the number, which the chip may hold now), or
+// returned (it failed before any did, and the next chip takes the number).
+enum class SerialState { Committed, Skipped, Spent, Returned };
+// The word the history, the events and the messages use.
+QString SerialStateName(SerialState state);
 
 // What the serial file holds: its first line is the next number never
 // handed out; then a line "reserved N" for each number a chip is being
@@ -54,12 +74,14 @@ struct SerialBook {
   QList<uint64_t> returned;
 
   // The smallest number given back, else the next one; nothing, with the
-  // reason, when no number would follow it.
+  // reason, when no number would follow it or it lies past the range's end.
   std::optional<uint64_t> Take(const SerialField& field, QString* error);
   // The number is used up: its chip passed, or may carry it.
   void Commit(uint64_t number);
   // The chip failed: the next chip gets the number.
   void GiveBack(const SerialField& field, uint64_t number);
+  // Commits the number, or gives it back when its state says returned.
+  void Settle(const SerialField& field, uint64_t number, SerialState state);
 
   QByteArray Text() const;
   static std::optional<SerialBook> Parse(const QByteArray& text, QString* error);
@@ -68,23 +90,15 @@ struct SerialBook {
 // The file whose lock guards every change of the serial file.
 QString SerialLockPath(const QString& serialFile);
 
-// --serial-failed: what a failed chip's number becomes.
-enum class SerialFailed { Reuse, Skip };
-
-// What a chip's number became when the chip ended: committed (it passed),
-// skipped (it failed and --serial-failed skip), spent (it failed after a
-// frame carried a byte of the number, which the chip may hold now), or
-// returned (it failed before any did, and the next chip takes the number).
-enum class SerialState { Committed, Skipped, Spent, Returned };
-// The word the history, the events and the messages use.
-QString SerialStateName(SerialState state);
-
-// Hands out the serial numbers of a run. With a serial file, every step
-// reads and replaces the file under an exclusive lock, so that runs on
+// Hands out the serial numbers of a run. With a serial file or list, every
+// step reads and replaces the file under an exclusive lock, so that runs on
 // several units sharing the file never give one number to two chips.
 class SerialSource {
 public:
+  // Counted from START, in memory or in the serial file at path.
   SerialSource(const SerialField& field, const QString& path, SerialFailed failed);
+  // Taken from the serial list at path.
+  static SerialSource FromList(const SerialField& field, const QString& path, SerialFailed failed);
 
   // The number for the chip about to be programmed; nothing, with the reason.
   std::optional<uint64_t> Reserve(QString* error);
@@ -95,11 +109,13 @@ public:
   QString Settle(uint64_t number, SerialState state);
 
 private:
+  // Applies change to the counter or the list, in the file under its lock.
   template <typename Change>
   QString Update(const Change& change);
 
   SerialField field;
   QString path;
   SerialFailed failed;
+  bool fromList = false;
   SerialBook memory;
 };

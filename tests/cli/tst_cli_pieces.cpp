@@ -31,8 +31,10 @@ QString Summary(const CliOptions& o) {
                  .arg(o.serial->width)
                  .arg(o.serial->start)
                  .arg(o.serial->step)
-                 .arg(o.serial->bigEndian ? "be" : "le");
+                 .arg(SerialEncodingName(o.serial->encoding));
+  if (o.serial && o.serial->end) parts << QString("serial-end=%1").arg(*o.serial->end);
   if (!o.serialFile.isEmpty()) parts << "serial-file=" + o.serialFile;
+  if (!o.serialList.isEmpty()) parts << "serial-list=" + o.serialList;
   if (o.repeat) parts << "repeat";
   if (o.json) parts << "json";
   if (o.quiet) parts << "quiet";
@@ -93,9 +95,9 @@ private slots:
                                                  "--serial", "7FF0:4:0x10:2", "--serial-be", "--serial-file", "n.txt",
                                                  "--repeat", "--json", "--quiet", "--log", "l.txt"}
                                   << "program file=img.bin bin port=COM3 device=27c64 folder=/x offsets=256,32768 "
-                                     "serial=7ff0:4:16:2:be serial-file=n.txt repeat json quiet log=l.txt";
+                                     "serial=7ff0:4:16:2:bin-be serial-file=n.txt repeat json quiet log=l.txt";
     QTest::newRow("serial defaults") << QStringList{"auto", "a.hex", "--serial", "10:2"}
-                                     << "auto file=a.hex hex serial=10:2:1:1:le";
+                                     << "auto file=a.hex hex serial=10:2:1:1:bin-le";
     QTest::newRow("option=value") << QStringList{"--port=/dev/ttyACM0", "erase"} << "erase port=/dev/ttyACM0";
     QTest::newRow("help wins") << QStringList{"frob", "--help"} << "help";
     QTest::newRow("version") << QStringList{"--version"} << "version";
@@ -118,6 +120,40 @@ private slots:
     QTest::newRow("serial-be alone") << QStringList{"program", "a.bin", "--serial-be"} << "!--serial-be needs --serial";
     QTest::newRow("serial-file alone") << QStringList{"program", "a.bin", "--serial-file", "n"}
                                        << "!--serial-file needs --serial";
+    QTest::newRow("serial encoding before the field")
+        << QStringList{"program", "a.bin", "--serial-encoding", "ascii-dec", "--serial", "10:12:7", "--serial-end",
+                       "999999999999"}
+        << "program file=a.bin bin serial=10:12:7:1:ascii-dec serial-end=999999999999";
+    QTest::newRow("serial-be is bin-be") << QStringList{"program", "a.bin", "--serial", "10:2", "--serial-be",
+                                                        "--serial-encoding", "bin-be"}
+                                         << "program file=a.bin bin serial=10:2:1:1:bin-be";
+    QTest::newRow("serial-be against another encoding")
+        << QStringList{"program", "a.bin", "--serial", "10:2", "--serial-encoding", "bcd", "--serial-be"}
+        << "!--serial-be writes bin-be";
+    QTest::newRow("unknown encoding") << QStringList{"program", "a.bin", "--serial", "10:2", "--serial-encoding", "hex"}
+                                      << "!expected bin-le, bin-be, bcd, ascii-dec or ascii-hex";
+    QTest::newRow("a width beyond the encoding's") << QStringList{"program", "a.bin", "--serial", "10:11",
+                                                                  "--serial-encoding", "bcd"}
+                                                   << "!--serial 10:11: WIDTH must be a decimal number of bytes from 1"
+                                                      " to 10 as bcd";
+    QTest::newRow("a START the encoding cannot write")
+        << QStringList{"auto", "a.bin", "--serial", "10:2:100", "--serial-encoding", "ascii-dec"}
+        << "!the serial number 100 does not fit in 2 bytes as ascii-dec";
+    QTest::newRow("serial-end below START") << QStringList{"program", "a.bin", "--serial", "10:2:50", "--serial-end", "49"}
+                                            << "!--serial-end 49: the range's end 49 lies below its START 50";
+    QTest::newRow("serial-end past the field")
+        << QStringList{"program", "a.bin", "--serial", "10:1", "--serial-end", "256"}
+        << "!--serial-end 256: the serial number 256 does not fit in 1 byte, so the range cannot reach it";
+    QTest::newRow("serial-end alone") << QStringList{"program", "a.bin", "--serial-end", "9"}
+                                      << "!--serial-end needs --serial";
+    QTest::newRow("serial list") << QStringList{"program", "a.bin", "--serial", "10:4", "--serial-list", "l.csv"}
+                                 << "program file=a.bin bin serial=10:4:1:1:bin-le serial-list=l.csv";
+    QTest::newRow("serial list and file")
+        << QStringList{"program", "a.bin", "--serial", "10:4", "--serial-list", "l.csv", "--serial-file", "n"}
+        << "!give --serial-file or --serial-list, not both";
+    QTest::newRow("serial list and an end")
+        << QStringList{"program", "a.bin", "--serial", "10:4", "--serial-list", "l.csv", "--serial-end", "9"}
+        << "!--serial-end ends a range counted from START, not --serial-list";
     QTest::newRow("repeat for read") << QStringList{"read", "a.bin", "--repeat"} << "!--repeat applies to";
     QTest::newRow("empty port") << QStringList{"--port=", "detect"} << "!--port needs a value";
     QTest::newRow("a value is never an option") << QStringList{"--port", "--json", "detect"}
@@ -140,7 +176,7 @@ private slots:
     QTest::newRow("0x and H at once") << QStringList{"verify", "a.bin", "--file-offset", "0x100H"}
                                       << "!expected a hexadecimal number";
     QTest::newRow("serial address with H") << QStringList{"auto", "a.hex", "--serial", "7FF0H:2:10"}
-                                           << "auto file=a.hex hex serial=7ff0:2:10:1:le";
+                                           << "auto file=a.hex hex serial=7ff0:2:10:1:bin-le";
     QTest::newRow("all for read") << QStringList{"read", "a.bin", "--all"} << "!--all applies to verify, not to read";
     QTest::newRow("allow-outside for erase") << QStringList{"erase", "--allow-outside"} << "!--allow-outside applies to";
 
@@ -301,27 +337,44 @@ private slots:
              field);
   }
 
-  void writesSerialNumbersInByteOrder_data() {
+  void writesSerialNumbersInTheirEncoding_data() {
     QTest::addColumn<int>("width");
-    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<QString>("encoding");
     QTest::addColumn<qulonglong>("value");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("1 byte") << 1 << false << 0xABull << QByteArray::fromHex("AB");
-    QTest::newRow("4 bytes little-endian") << 4 << false << 0x12345678ull << QByteArray::fromHex("78563412");
-    QTest::newRow("4 bytes big-endian") << 4 << true << 0x12345678ull << QByteArray::fromHex("12345678");
-    QTest::newRow("3 bytes big-endian") << 3 << true << 0x0A0B0Cull << QByteArray::fromHex("0A0B0C");
-    QTest::newRow("8 bytes") << 8 << false << 0x0102030405060708ull << QByteArray::fromHex("0807060504030201");
+    QTest::addColumn<QByteArray>("bytes");  // empty: does not fit
+    QTest::newRow("1 byte") << 1 << "bin-le" << 0xABull << QByteArray::fromHex("AB");
+    QTest::newRow("4 bytes little-endian") << 4 << "bin-le" << 0x12345678ull << QByteArray::fromHex("78563412");
+    QTest::newRow("4 bytes big-endian") << 4 << "bin-be" << 0x12345678ull << QByteArray::fromHex("12345678");
+    QTest::newRow("3 bytes big-endian") << 3 << "bin-be" << 0x0A0B0Cull << QByteArray::fromHex("0A0B0C");
+    QTest::newRow("8 bytes") << 8 << "bin-le" << 0x0102030405060708ull << QByteArray::fromHex("0807060504030201");
+    QTest::newRow("8 bytes, the largest") << 8 << "bin-be" << qulonglong(UINT64_MAX) << QByteArray(8, char(0xFF));
+    QTest::newRow("binary past its width") << 2 << "bin-be" << 0x10000ull << QByteArray();
+    QTest::newRow("bcd") << 3 << "bcd" << 12345ull << QByteArray::fromHex("012345");
+    QTest::newRow("bcd zero") << 2 << "bcd" << 0ull << QByteArray::fromHex("0000");
+    QTest::newRow("bcd full") << 2 << "bcd" << 9999ull << QByteArray::fromHex("9999");
+    QTest::newRow("bcd past its width") << 2 << "bcd" << 10000ull << QByteArray();
+    QTest::newRow("bcd, every 64-bit number") << 10 << "bcd" << qulonglong(UINT64_MAX)
+                                              << QByteArray::fromHex("18446744073709551615");
+    QTest::newRow("ascii-dec padded") << 6 << "ascii-dec" << 42ull << QByteArray("000042");
+    QTest::newRow("ascii-dec full") << 3 << "ascii-dec" << 999ull << QByteArray("999");
+    QTest::newRow("ascii-dec past its width") << 3 << "ascii-dec" << 1000ull << QByteArray();
+    QTest::newRow("ascii-dec, every 64-bit number") << 20 << "ascii-dec" << qulonglong(UINT64_MAX)
+                                                    << QByteArray("18446744073709551615");
+    QTest::newRow("ascii-hex upper case") << 4 << "ascii-hex" << 0xBEEull << QByteArray("0BEE");
+    QTest::newRow("ascii-hex past its width") << 2 << "ascii-hex" << 0x100ull << QByteArray();
   }
-  void writesSerialNumbersInByteOrder() {
+  void writesSerialNumbersInTheirEncoding() {
     QFETCH(int, width);
-    QFETCH(bool, bigEndian);
+    QFETCH(QString, encoding);
     QFETCH(qulonglong, value);
     QFETCH(QByteArray, bytes);
     ClearBuffer();
     SerialField field;
     field.address = 0x100;
     field.width = width;
-    field.bigEndian = bigEndian;
+    field.encoding = *SerialEncodingNamed(encoding);
+    QCOMPARE(SerialValueFault(field, value).isEmpty(), !bytes.isEmpty());
+    if (bytes.isEmpty()) return;
     WriteSerial(field, value);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(&Buffer[0x100]), width), bytes);
     QCOMPARE(Buffer[0xFF], uint8_t(0xFF));

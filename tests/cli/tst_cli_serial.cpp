@@ -159,6 +159,85 @@ private slots:
     QCOMPARE(FileText(serialFile), content);
   }
 
+  // The bytes the chip holds after one chip, or (bytes empty) the refusal
+  // before the first frame of a number the field cannot hold.
+  void writesEachEncodingIntoTheChip_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("bin-le") << "7F0:3:0x123456" << "bin-le" << QByteArray::fromHex("563412");
+    QTest::newRow("bin-be") << "7F0:3:0x123456" << "bin-be" << QByteArray::fromHex("123456");
+    QTest::newRow("bcd") << "7F0:4:1234567" << "bcd" << QByteArray::fromHex("01234567");
+    QTest::newRow("ascii-dec") << "7F0:8:1234567" << "ascii-dec" << QByteArray("01234567");
+    QTest::newRow("ascii-hex") << "7F0:6:0xABC12" << "ascii-hex" << QByteArray("0ABC12");
+    QTest::newRow("ascii-dec, 16 digits") << "7E0:16:9007199254740993" << "ascii-dec"
+                                          << QByteArray("9007199254740993");
+    QTest::newRow("bcd past its width") << "7F0:2:10000" << "bcd" << QByteArray();
+    QTest::newRow("ascii-hex past its width") << "7F0:2:0x100" << "ascii-hex" << QByteArray();
+  }
+  void writesEachEncodingIntoTheChip() {
+    QFETCH(QString, field);
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, bytes);
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    const CliRig::Result result = rig.Run({"program", image, "--serial", field, "--serial-encoding", encoding});
+    if (bytes.isEmpty()) {
+      QCOMPARE(result.exitCode, 3);
+      QVERIFY2(result.err.contains(("as " + encoding).toUtf8()), qPrintable(result.Describe()));
+      QCOMPARE(rig.sim.LogLines(), QStringList());
+      return;
+    }
+    QVERIFY2(result.exitCode == 0, qPrintable(result.Describe()));
+    const int address = field.section(':', 0, 0).toInt(nullptr, 16);
+    QCOMPARE(SerialBytes(rig.sim, address, int(bytes.size())), bytes);
+    // Around the field the image is as loaded.
+    QCOMPARE(rig.sim.ChipImage().left(address), ChipPattern(Code1.Size).left(address));
+    QCOMPARE(rig.sim.ChipImage().mid(address + bytes.size()), ChipPattern(Code1.Size).mid(address + bytes.size()));
+  }
+
+  // The last number of the range goes into a chip; the chip after it is not
+  // started, whether the numbers are counted in memory or in the file.
+  void theRangeEndsBeforeTheChipThatWouldPassIt_data() {
+    QTest::addColumn<bool>("withFile");
+    QTest::newRow("in memory") << false;
+    QTest::newRow("serial file") << true;
+  }
+  void theRangeEndsBeforeTheChipThatWouldPassIt() {
+    QFETCH(bool, withFile);
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    QStringList args{"program", image, "--serial", "7F0:2:10:5", "--serial-end", "17", "--repeat"};
+    const QString serialFile = rig.FilePath("next.txt");
+    if (withFile) args << "--serial-file" << serialFile;
+    QProcess& cli = rig.Start(args);
+    QByteArray err;
+    QVERIFY2(WaitForPrompt(cli, err, 1), err.constData());
+    QCOMPARE(SerialBytes(rig.sim, 0x7F0, 2), QByteArray::fromHex("0A00"));
+    cli.write("\n");
+    QVERIFY2(WaitForPrompt(cli, err, 2), err.constData());
+    QCOMPARE(SerialBytes(rig.sim, 0x7F0, 2), QByteArray::fromHex("0F00"));
+    const qsizetype framesAfterLastNumber = rig.sim.LogLines().size();
+    cli.write("\n");
+    QVERIFY(cli.waitForFinished(10000));
+    err += cli.readAllStandardError();
+    QCOMPARE(cli.exitCode(), 3);
+    QVERIFY2(err.contains("the serial range ends at 17"), err.constData());
+    QCOMPARE(rig.sim.LogLines().size(), framesAfterLastNumber);
+    if (withFile) QCOMPARE(FileText(serialFile), QByteArray("20\n"));
+    // A run started past the end sends nothing at all.
+    if (withFile) {
+      rig.sim.ClearLog();
+      const CliRig::Result again = rig.Run({"program", image, "--serial", "7F0:2:10:5", "--serial-end", "17",
+                                            "--serial-file", serialFile});
+      QCOMPARE(again.exitCode, 3);
+      QVERIFY2(again.err.contains("the serial range ends at 17"), qPrintable(again.Describe()));
+      QCOMPARE(rig.sim.LogLines(), QStringList());
+    }
+  }
+
   void refusesAFieldOutsideTheChip() {
     CliRig rig(Code1);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));

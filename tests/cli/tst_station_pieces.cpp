@@ -89,6 +89,42 @@ private slots:
     QVERIFY2(error.contains("no serial number follows"), qPrintable(error));
   }
 
+  void serialListHandsOutItsLinesInOrder() {
+    SerialField field;
+    QString error;
+    auto list = SerialList::Parse("Serial,Status\n10,used\n\n0x20\n30,reserved\n40\n50\n", &error);
+    QVERIFY2(list, qPrintable(error));
+    QCOMPARE(list->Free(), (QList<uint64_t>{0x20, 40, 50}));
+    const auto a = list->Take(field, &error), b = list->Take(field, &error), c = list->Take(field, &error);
+    QCOMPARE((QList<uint64_t>{*a, *b, *c}), (QList<uint64_t>{0x20, 40, 50}));
+    QVERIFY(!list->Take(field, &error));
+    QCOMPARE(error, QString("no number of the list is left (1 used, 0 failed, 4 reserved)"));
+    list->Settle(field, 0x20, SerialState::Returned);
+    list->Settle(field, 40, SerialState::Spent);
+    list->Settle(field, 50, SerialState::Committed);
+    QCOMPARE(list->Text(), QByteArray("Serial,Status\n10,used\n\n0x20\n30,reserved\n40,failed\n50,used\n"));
+    // The number given back is the next chip's.
+    QCOMPARE(*list->Take(field, &error), uint64_t(0x20));
+  }
+
+  void refusesASerialListThatContradictsItself_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a number twice") << QByteArray("1\n2\n1,used\n") << "line 3: \"1,used\" lists the number of line 1 again";
+    QTest::newRow("an unknown status") << QByteArray("1,done\n") << "line 1: \"1,done\" has the status \"done\"";
+    QTest::newRow("a third field") << QByteArray("1,used,x\n") << "line 1: the serial list holds \"1,used,x\"";
+    QTest::newRow("not a number") << QByteArray("serial\nA1\n") << "line 2: the serial list holds \"A1\"";
+    QTest::newRow("a header after a number") << QByteArray("1\nserial\n") << "line 2: the serial list holds \"serial\"";
+    QTest::newRow("no number") << QByteArray("serial,status\n\n") << "the serial list holds no serial number";
+  }
+  void refusesASerialListThatContradictsItself() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, reason);
+    QString error;
+    QVERIFY(!SerialList::Parse(text, &error));
+    QVERIFY2(error.startsWith(reason), qPrintable(error));
+  }
+
   void serialFileSettlesUnderTheLock_data() {
     QTest::addColumn<int>("failed");
     QTest::addColumn<QByteArray>("file");

@@ -213,6 +213,72 @@ private slots:
     QCOMPARE(Records(rig.FilePath("history.db")).size(), 4);
   }
 
+  // Twenty chips on two stations of two units each take their numbers from
+  // one list; a chip that fails after its number went out leaves the line
+  // "failed", and no line goes to two chips.
+  void twoStationsShareOneSerialList() {
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    StationRig units(rig, {{}, {}, {}, {}});
+    QVERIFY2(units.Failure().isEmpty(), qPrintable(units.Failure()));
+    // Refuses the block that holds the serial number, after it was sent.
+    SimUnit failing({"--size", "2048", "--w-error", "0x700"});
+    QVERIFY2(failing.IsRunning(), qPrintable(failing.Errors()));
+    QByteArray listText = "serial,status\r\n";
+    for (int k = 0; k < 25; ++k) listText += QByteArray::number(5000 + 7 * k) + "\r\n";
+    const QString list = rig.WriteFile("serials.csv", listText);
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    const QString db = rig.FilePath("history.db");
+    QProcess stations[2];
+    for (int s = 0; s < 2; ++s) {
+      stations[s].setWorkingDirectory(rig.Folder());
+      stations[s].start(QUORVEN_CLI_PATH, {"station", "--port", units.Port(2 * s), "--port", units.Port(2 * s + 1),
+                                           "--history", db, "--repeat", "program", image, "--serial", "7F0:4",
+                                           "--serial-encoding", "ascii-dec", "--serial-list", list});
+      QVERIFY(stations[s].waitForStarted());
+    }
+    QByteArray err[2];
+    for (int round = 1; round <= 5; ++round)
+      for (int s = 0; s < 2; ++s) {
+        QVERIFY2(WaitForRoundPrompt(stations[s], err[s], round), err[s].constData());
+        if (s == 0 && round <= 2) QVERIFY(units.PointPort(1, round == 1 ? failing : units.Unit(1)));
+        stations[s].write(round < 5 ? "\n" : "q\n");
+      }
+    for (int s = 0; s < 2; ++s) {
+      QVERIFY(stations[s].waitForFinished(20000));
+      QCOMPARE(stations[s].exitCode(), s == 0 ? 1 : 0);
+    }
+
+    const QList<ChipRecord> records = Records(db);
+    QCOMPARE(records.size(), 20);
+    QList<uint64_t> passed;
+    std::optional<uint64_t> failed;
+    for (const ChipRecord& r : records) {
+      QVERIFY(r.serial);
+      if (r.exitCode == 0) passed << *r.serial;
+      else failed = r.serial;
+    }
+    QVERIFY(failed);
+    std::sort(passed.begin(), passed.end());
+    QCOMPARE(passed.size(), 19);
+    QVERIFY2(std::adjacent_find(passed.begin(), passed.end()) == passed.end(), "a line went to two chips");
+    QVERIFY(!passed.contains(*failed));
+    // The list in its order: the first twenty lines taken, the header and line ends as they were.
+    QByteArray expected = "serial,status\r\n";
+    for (int k = 0; k < 25; ++k) {
+      const uint64_t number = 5000 + 7 * k;
+      const QByteArray status = number == *failed ? ",failed" : k < 20 ? ",used" : "";
+      expected += QByteArray::number(qulonglong(number)) + status + "\r\n";
+    }
+    QCOMPARE(FileText(list), expected);
+    QCOMPARE(passed.last(), uint64_t(5000 + 7 * 19));
+    // The digits as text, in the last chip of each unit.
+    for (int k = 0; k < 4; ++k) {
+      const QByteArray digits = units.Unit(k).ChipImage().mid(SerialAddress, 4);
+      QVERIFY2(passed.contains(digits.toULongLong()), digits.constData());
+    }
+  }
+
   void aNumberThatCannotBeCommittedStopsTheRun() {
     // Slow writes: the serial file is taken away while the chip is programmed.
     CliRig rig(Code1, {"--delay", "W:100"});

@@ -1,0 +1,29 @@
+#include "cli/SerialOptions.h"
+
+#include "cli/CliOptionRows.h"
+#include "cli/CliOptions.h"
+
+MaybeProblem ResolveSerialOptions(CliOptions& o) {
+  if (o.serialText.isEmpty()) return {};
+  QString why;
+  o.serial = ParseSerialField(o.serialText, &why, o.serialEncoding.value_or(SerialEncoding::BinLe));
+  if (!o.serial) return Problem(QString("--serial %1: %2").arg(o.serialText, why));
+  if (!o.serialFile.isEmpty() && !o.serialList.isEmpty())
+    return Problem("give --serial-file or --serial-list, not both: a number is counted or taken from the list");
+  if (o.serialEnd) {
+    if (!o.serialList.isEmpty()) return Problem("--serial-end ends a range counted from START, not --serial-list");
+    if (const QString fault = SerialEndFault(*o.serial, *o.serialEnd); !fault.isEmpty())
+      return Problem(QString("--serial-end %1: %2").arg(*o.serialEnd).arg(fault));
+    o.serial->end = o.serialEnd;
+  }
+  return {};
+}
+
+MaybeProblem ChooseSerialEncoding(CliOptions& o, const QString& name) {
+  const auto encoding = SerialEncodingNamed(name);
+  if (!encoding) return Problem("expected " + InWords(SerialEncodingNames(), ", ", " or "));
+  if (o.serialEncoding && *o.serialEncoding != *encoding)
+    return Problem("--serial-be writes bin-be; give one of --serial-be and --serial-encoding");
+  o.serialEncoding = encoding;
+  return {};
+}
