@@ -108,6 +108,10 @@ private:
   std::optional<ExitCode> LoadFile();
   std::optional<ExitCode> PrepareFile();
   std::optional<ExitCode> PrepareSerial();
+  std::optional<ExitCode> CheckJob() {
+    if (const auto problem = o.job->check()) return Fail(ExitUsage, problem->OneLine() + " Nothing was sent.");
+    return std::nullopt;
+  }
 
   // A file whose content plainly is another format than the one chosen would
   // program garbage: refused when only its name chose, told when --format did.
@@ -176,6 +180,7 @@ private:
 int CommandRun::Execute() {
   clock.start();
   report.command = o.command;
+  if (o.job) report.job = o.job->stamp;
   report.summary = o.repeat;
 
   const auto run = [&]() -> ExitCode {
@@ -262,9 +267,12 @@ std::optional<ExitCode> CommandRun::ReadSettingsFiles() {
   const std::optional<QString> folder = FindSettingsFolder(o.folder, &error);
   if (!folder) return Fail(ExitUsage, error);
   AppPath = *folder;
-  if (const auto problem = LoadSettingsFiles(o.operation == Operation::Auto))
+  if (const auto problem = LoadSettingsFiles(o.operation == Operation::Auto && !o.job))
     return Fail(ExitUsage, problem->OneLine());
-  return std::nullopt;
+  if (!o.job) return std::nullopt;
+  AutoCount = int16_t(std::min(int(o.job->autoSteps.size()), MaxAutoSteps));
+  for (int k = 0; k < AutoCount; ++k) AutoSteps[size_t(k) + 1] = int16_t(o.job->autoSteps[k]);
+  return CheckJob();
 }
 
 std::optional<ExitCode> CommandRun::ChoosePort() {
@@ -558,6 +566,7 @@ ExitCode CommandRun::RunChips() {
   for (int n = 1;; ++n) {
     ChipReport chip;
     chip.chip = n;
+    if (o.job) chip.job = o.job->stamp;
     const qsizetype linesBefore = console.MessageLines().size();
     const QDateTime started = QDateTime::currentDateTime();
     console.Steps().Take();
@@ -599,6 +608,9 @@ ExitCode CommandRun::RunChips() {
 ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
   serialState.clear();
   if (stop.Interrupted()) return ExitStopped;
+  // The image on disk may have been replaced while the last chip ran.
+  if (o.job)
+    if (auto end = CheckJob()) return *end;
   // The port stays open from one chip to the next, and the next detection
   // would clear it: what came since the last chip's outcome answered nothing.
   if (chip.chip > 1 && !LinkInStep())
@@ -723,6 +735,7 @@ void CommandRun::ReportChipEvent(const ChipReport& chip) {
   }
   if (chip.failure.address) fields["address"] = Hex4(*chip.failure.address);
   if (chip.image) fields["crc32"] = Crc32Text(chip.image->crc);
+  if (o.job) fields["job"] = o.job->stamp;
   events->Emit("chip", fields);
 }
 
