@@ -274,7 +274,11 @@ Commands:
 )";
   for (const CliCommandRow& row : CliCommandRows())
     text += HelpEntry(QString(row.name) + (*row.operands ? QString(' ') + row.operands : QString()), row.help);
-  text += R"(
+  text += R"(  job create|check|show|run JOB ...
+                        a production job: the image, device, steps and
+                        serial scheme pinned and checked before every chip
+                        (quorven-cli job --help, man quorven-cli: JOBS)
+
 Options:
 )";
   for (const CliOptionRow& row : CliOptionRows()) text += HelpEntry(OptionLeft(row), OptionHelpText(row));

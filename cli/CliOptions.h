@@ -1,13 +1,27 @@
 #pragma once
 #include <QString>
+#include <QJsonObject>
+#include <QList>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "app/Problem.h"
 #include "files/FileLoad.h"
 #include "ops/OperationTable.h"
 #include "production/SerialNumber.h"
+
+// What a run of a job adds to the options its settings make: the job's
+// Auto sequence in place of auto.cfg's, the check made once the settings
+// files are read and again before every chip's first frame (a problem ends
+// the run with exit 3 and nothing sent), and what every chip's event and
+// JSON carry of the job.
+struct PinnedJob {
+  QList<int> autoSteps;
+  std::function<MaybeProblem()> check;
+  QJsonObject stamp;
+};
 
 // Everything the command line was asked, checked for form; what needs the
 // settings files (the default port and device, names in the catalogue) is
@@ -81,6 +95,9 @@ struct CliOptions {
   bool allowOutside = false;
   // verify: every difference, not only the first.
   bool verifyAll = false;
+
+  // Set by job run, never by an option.
+  std::optional<PinnedJob> job;
 
   bool help = false;
   bool version = false;

@@ -1,7 +1,6 @@
 #include "cli/CliRun.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -46,6 +45,7 @@
 #include "production/ChipRecord.h"
 #include "production/History.h"
 #include "production/IsoTime.h"
+#include "production/Sha256.h"
 
 using namespace modFunc;
 
@@ -61,9 +61,6 @@ constexpr int StopGraceMs = 1500;
 
 bool IsStandardStream(const QString& file) { return file == "-"; }
 
-QString Sha256Text(const QByteArray& bytes) {
-  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 // Standard input to its end, as a file's content; the reason when it cannot
 // be. A pipe gives what its writer has written so far, so one read may be a
@@ -108,6 +105,10 @@ private:
   std::optional<ExitCode> PrepareFile();
   std::optional<ExitCode> PrepareSerial();
   std::optional<ExitCode> PrepareSerialList();
+  std::optional<ExitCode> CheckJob() {
+    if (const auto problem = o.job->check()) return Fail(ExitUsage, problem->OneLine() + " Nothing was sent.");
+    return std::nullopt;
+  }
 
   // A file whose content plainly is another format than the one chosen would
   // program garbage: refused when only its name chose, told when --format did.
@@ -185,6 +186,7 @@ private:
 int CommandRun::Execute() {
   clock.start();
   report.command = o.command;
+  if (o.job) report.job = o.job->stamp;
   report.summary = o.repeat;
   runId = o.runId.isEmpty() ? NewRunId() : o.runId;
 
@@ -279,9 +281,12 @@ std::optional<ExitCode> CommandRun::ReadSettingsFiles() {
   const Result<QString> folder = FindSettingsFolder(o.folder);
   if (!folder) return Fail(ExitUsage, folder.Fault().text);
   AppPath = *folder;
-  if (const auto problem = LoadSettingsFiles(o.operation == Operation::Auto))
+  if (const auto problem = LoadSettingsFiles(o.operation == Operation::Auto && !o.job))
     return Fail(ExitUsage, problem->OneLine());
-  return std::nullopt;
+  if (!o.job) return std::nullopt;
+  AutoCount = int16_t(std::min(int(o.job->autoSteps.size()), MaxAutoSteps));
+  for (int k = 0; k < AutoCount; ++k) AutoSteps[size_t(k) + 1] = int16_t(o.job->autoSteps[k]);
+  return CheckJob();
 }
 
 std::optional<ExitCode> CommandRun::ChoosePort() {
@@ -596,6 +601,7 @@ ExitCode CommandRun::RunChips() {
   for (int n = 1;; ++n) {
     ChipReport chip;
     chip.chip = n;
+    if (o.job) chip.job = o.job->stamp;
     const qsizetype linesBefore = console.MessageLines().size();
     const QDateTime started = QDateTime::currentDateTime();
     console.Steps().Take();
@@ -638,6 +644,9 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
   serialState.clear();
   serialBytes.clear();
   if (stop.Interrupted()) return ExitStopped;
+  // The image on disk may have been replaced while the last chip ran.
+  if (o.job)
+    if (auto end = CheckJob()) return *end;
   // The port stays open from one chip to the next, and the next detection
   // would clear it: what came since the last chip's outcome answered nothing.
   if (chip.chip > 1 && !LinkInStep())
@@ -748,6 +757,10 @@ std::optional<ExitCode> CommandRun::RecordChip(const ChipReport& chip, const QDa
   r.firmware = report.firmware;
   r.device = report.device;
   r.imageSha256 = imageSha256;
+  if (o.job) {
+    r.job = o.job->stamp["name"].toString();
+    r.jobDigest = o.job->stamp["digest"].toString();
+  }
   r.imageCrc32 = imageCrc;
   if (chip.image) r.chipCrc32 = chip.image->crc;
   r.serial = chip.serial;
@@ -777,6 +790,7 @@ void CommandRun::ReportChipEvent(const ChipReport& chip) {
   }
   if (chip.failure.address) fields["address"] = Hex4(*chip.failure.address);
   if (chip.image) fields["crc32"] = Crc32Text(chip.image->crc);
+  if (o.job) fields["job"] = o.job->stamp;
   events->Emit("chip", fields);
 }
 

@@ -46,6 +46,7 @@ QByteArray ChipReport::Json(const QString& command, const QString& port) const {
   o["messages"] = QJsonArray::fromStringList(messages);
   PutFailure(o, failure);
   PutImage(o, image);
+  if (!job.isEmpty()) o["job"] = job;
   return Line(o);
 }
 
@@ -63,6 +64,7 @@ QByteArray RunReport::Json() const {
   PutFailure(o, failure);
   if (!error.isEmpty()) o["error"] = error;
   PutImage(o, image);
+  if (!job.isEmpty()) o["job"] = job;
   o["seconds"] = qRound64(seconds * 1000) / 1000.0;
   if (!devices.isEmpty()) o["devices"] = devices;
   if (listChips) {

@@ -39,6 +39,9 @@ struct ChipReport {
   std::optional<ImageCrc> image;
   // Its port could not be opened, or nothing answered the identify command.
   bool notStarted = false;
+  // A job's chip: the job's name, digest and image SHA-256 (initialised, so
+  // that a brace list of the members before it stays complete).
+  QJsonObject job = {};
   // The result its record and its event give: "not started" or the exit code's name.
   QString ResultText() const;
   // One line of compact JSON, with a line end, as --repeat prints it when the chip ends.
@@ -65,6 +68,8 @@ struct RunReport {
   bool listChips = false;
   // --repeat: the chips were printed as they ended; this is the summary.
   bool summary = false;
+  // A job's run: the job's name, digest and image SHA-256.
+  QJsonObject job = {};
 
   // One line of compact JSON, with a line end.
   QByteArray Json() const;

@@ -11,6 +11,7 @@
 #include "cli/CliRun.h"
 #include "cli/FileRoles.h"
 #include "cli/HistoryCommand.h"
+#include "cli/JobCommand.h"
 #include "cli/PortsCommand.h"
 #include "cli/RawArguments.h"
 #include "cli/RunLog.h"
@@ -48,6 +49,10 @@ int main(int argc, char* argv[]) {
     return ExitUsage;
   }
   const QStringList arguments = app.arguments().mid(1);
+  if (arguments.value(0) == "job") {
+    StopSignals stop;
+    return RunJobCommand(arguments.mid(1), stop);
+  }
   CliOptions partial;
   const Result<CliOptions> options = ParseCliOptions(arguments, &partial);
   if (!options) {

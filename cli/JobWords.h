@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include "app/Problem.h"
+
+struct Job;
+
+// The single run's words that a job's settings stand for: auto, its image
+// and every option that fixes what goes into the chip. A job's run is that
+// single run, so it sends the frames those options send.
+QStringList JobRunWords(const Job& job, const QString& jobPath);
+
+// The long names of the options among words ("port" for -p or --port=X),
+// in their order, and the words that are none (operands).
+struct OptionWords {
+  QStringList names;
+  QStringList operands;
+};
+OptionWords ReadOptionWords(const QStringList& words);
+
+// What may be given beside a job at run time: where and by whom it runs and
+// what is reported, never what goes into the chip. Nothing when the words
+// hold only those.
+MaybeProblem JobRunWordsFault(const QStringList& words);

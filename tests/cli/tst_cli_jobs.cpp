@@ -1,0 +1,197 @@
+#include <QtTest/QtTest>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "app/DeviceInfo.h"
+#include "tests/cli/CliRig.h"
+#include "tests/ops/FunctionRig.h"
+
+namespace {
+
+const DeviceInfo Chip{"AT89C52", "Atmel", "DIP", 1, 2048, 0, 0, 0};
+// Program, then Verify.
+const QList<int> ProgramVerify{3, 4};
+
+// quorven-cli in the rig's folder without the rig's --port: the job's own
+// commands take none but run's.
+CliRig::Result RunHere(CliRig& rig, const QStringList& args, const QByteArray& input = {}) {
+  QProcess process;
+  process.setProcessEnvironment(rig.environment);
+  process.setWorkingDirectory(rig.Folder());
+  process.start(QUORVEN_CLI_PATH, args);
+  if (!process.waitForStarted(5000)) return {};
+  if (!input.isEmpty()) process.write(input);
+  process.closeWriteChannel();
+  return FinishedResult(process, 60000);
+}
+
+QJsonObject ReadJson(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+bool WriteJson(const QString& path, const QJsonObject& json) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(json).toJson()) > 0;
+}
+
+QByteArray FileContent(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+bool ChangeFile(const QString& path, qint64 at, char byte) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadWrite) || !file.seek(at)) return false;
+  return file.write(&byte, 1) == 1;
+}
+
+// The job made in the rig's folder from image.bin, with a serial number in
+// the last four bytes.
+bool MakeJob(CliRig& rig, const QStringList& extra = {}) {
+  rig.WriteFile("image.bin", ChipPattern(Chip.Size));
+  const CliRig::Result made = RunHere(rig, QStringList{"job", "create", "line.qjob", "--device", "AT89C52", "image.bin",
+                                                       "--serial", "7FC:4:1000", "--serial-file", "next.txt"} +
+                                               extra);
+  if (made.exitCode != 0) qWarning("%s", qPrintable(made.Describe()));
+  return made.exitCode == 0;
+}
+
+}  // namespace
+
+// A production job pins the image, the device, the sequence and the serial
+// scheme; it runs as the same options would, and anything that changed since
+// it was made stops it before a frame is sent.
+class CliJobsTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void aChangedJobOrImageSendsNothing_data() {
+    QTest::addColumn<QString>("mutation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one byte of the image") << "image" << "the image has changed since the job was made";
+    QTest::newRow("a field edited by hand") << "field" << "its digest does not match its content";
+    QTest::newRow("the digest removed") << "digest" << "the job has no digest";
+    QTest::newRow("an unknown version") << "version" << "the job is of version 2; this quorven-cli reads job version 1";
+    QTest::newRow("the device record changed") << "device"
+                                               << "the catalogue's record of AT89C52 has changed since the job was made";
+  }
+  void aChangedJobOrImageSendsNothing() {
+    QFETCH(QString, mutation);
+    QFETCH(QString, message);
+    CliRig rig(Chip, {}, {}, ProgramVerify);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    QVERIFY(MakeJob(rig));
+    QCOMPARE(RunHere(rig, {"job", "check", "line.qjob"}).exitCode, 0);
+
+    const QString jobPath = rig.FilePath("line.qjob");
+    QJsonObject job = ReadJson(jobPath);
+    if (mutation == "image") QVERIFY(ChangeFile(rig.FilePath("image.bin"), 0x123, 0x5A));
+    if (mutation == "field") {
+      QJsonObject image = job["image"].toObject();
+      image["buffer_offset"] = "10";
+      job["image"] = image;
+    }
+    if (mutation == "digest") job.remove("digest");
+    if (mutation == "version") job["quorven_job"] = 2;
+    if (mutation != "image") QVERIFY(WriteJson(jobPath, job));
+    if (mutation == "device") {
+      DeviceInfo changed = Chip;
+      changed.Size = 4096;
+      rig.WriteFile("quorven.dev", CatalogueLine(changed));
+    }
+
+    const CliRig::Result check = RunHere(rig, {"job", "check", "line.qjob"});
+    QCOMPARE(check.exitCode, 3);
+    QVERIFY2(check.err.contains(message.toUtf8()), qPrintable(check.Describe()));
+    const CliRig::Result run = rig.Run({"job", "run", "line.qjob", "--port", rig.sim.LinkPath()});
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains(message.toUtf8()), qPrintable(run.Describe()));
+    QVERIFY2(rig.sim.Frames().isEmpty(), "nothing may reach the unit");
+    QVERIFY(!QFile::exists(rig.FilePath("next.txt")));
+  }
+
+  // Byte for byte what the options the job was made from send, serial number included.
+  void aJobRunsAsItsOptions() {
+    CliRig jobRig(Chip, {}, {}, {2, 3, 4});
+    QVERIFY2(jobRig.Failure().isEmpty(), qPrintable(jobRig.Failure()));
+    QVERIFY(MakeJob(jobRig, {"--steps", "program,verify", "--skip-blank"}));
+    const CliRig::Result job = jobRig.Run({"job", "run", "line.qjob", "--port", jobRig.sim.LinkPath(), "--json"});
+    QVERIFY2(job.exitCode == 0, qPrintable(job.Describe()));
+
+    CliRig optionsRig(Chip, {}, {}, ProgramVerify);
+    QVERIFY2(optionsRig.Failure().isEmpty(), qPrintable(optionsRig.Failure()));
+    const QString image = optionsRig.WriteFile("image.bin", ChipPattern(Chip.Size));
+    const CliRig::Result options = optionsRig.Run({"--device", "AT89C52", "auto", image, "--skip-blank", "--serial",
+                                                   "7FC:4:1000", "--serial-file", optionsRig.FilePath("next.txt")});
+    QVERIFY2(options.exitCode == 0, qPrintable(options.Describe()));
+
+    QVERIFY(!jobRig.sim.Frames().isEmpty());
+    QCOMPARE(jobRig.sim.Frames(), optionsRig.sim.Frames());
+    QCOMPARE(jobRig.sim.ChipImage().mid(0x7FC, 4), QByteArray::fromHex("e8030000"));
+    // The folder's own Auto sequence is not the job's, and stays as it was.
+    QCOMPARE(FileContent(jobRig.FilePath("auto.cfg")), AutoFile({2, 3, 4}));
+
+    const QJsonObject report = QJsonDocument::fromJson(job.out).object();
+    const QJsonObject stamp = report["job"].toObject();
+    QCOMPARE(stamp["name"].toString(), QString("line"));
+    QCOMPARE(stamp["digest"].toString(), ReadJson(jobRig.FilePath("line.qjob"))["digest"].toString());
+    QCOMPARE(stamp["image_sha256"].toString(),
+             QString(QCryptographicHash::hash(ChipPattern(Chip.Size), QCryptographicHash::Sha256).toHex()));
+  }
+
+  // Checked again before every chip: an image replaced during a run stops it
+  // before the next chip's first frame.
+  void anImageReplacedBetweenChipsStopsTheNext() {
+    CliRig rig(Chip, {}, {}, ProgramVerify);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    QVERIFY(MakeJob(rig));
+    QProcess& cli = rig.Start({"job", "run", "line.qjob", "--port", rig.sim.LinkPath(), "--repeat"});
+    QByteArray err;
+    QVERIFY2(WaitForStderr(cli, err, "Insert the next chip and press Enter (q to quit)", 1), err.constData());
+    const qsizetype framesOfChip1 = rig.sim.Frames().size();
+    QVERIFY(ChangeFile(rig.FilePath("image.bin"), 0x10, 0x00));
+    cli.write("\n");
+    const CliRig::Result result = FinishedResult(cli, 60000);
+    QCOMPARE(result.exitCode, 3);
+    QVERIFY2((err + result.err).contains("the image has changed since the job was made"), qPrintable(result.Describe()));
+    QCOMPARE(rig.sim.Frames().size(), framesOfChip1);
+    QCOMPARE(FileContent(rig.FilePath("next.txt")), QByteArray("1001\n"));
+  }
+
+  void whatTheJobFixesIsRefusedBesideIt_data() {
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("another device") << QStringList{"--device", "1"} << "--device would change what the job fixes";
+    QTest::newRow("skip-blank") << QStringList{"--skip-blank"} << "--skip-blank would change what the job fixes";
+    QTest::newRow("serial") << QStringList{"--serial", "0:2"} << "--serial would change what the job fixes";
+    QTest::newRow("another file") << QStringList{"other.bin"} << "job run takes no \"other.bin\"";
+  }
+  void whatTheJobFixesIsRefusedBesideIt() {
+    QFETCH(QStringList, extra);
+    QFETCH(QString, message);
+    CliRig rig(Chip, {}, {}, ProgramVerify);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    QVERIFY(MakeJob(rig));
+    const CliRig::Result run = rig.Run(QStringList{"job", "run", "line.qjob", "--port", rig.sim.LinkPath()} + extra);
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains(message.toUtf8()), qPrintable(run.Describe()));
+    QVERIFY(rig.sim.Frames().isEmpty());
+  }
+
+  void anOperatorRequiredMustBeNamed() {
+    CliRig rig(Chip, {}, {}, ProgramVerify);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    QVERIFY(MakeJob(rig, {"--operator-required"}));
+    const CliRig::Result run = rig.Run({"job", "run", "line.qjob", "--port", rig.sim.LinkPath()});
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains("needs the operator's name"), qPrintable(run.Describe()));
+    QVERIFY(rig.sim.Frames().isEmpty());
+    const CliRig::Result named = rig.Run({"job", "run", "line.qjob", "--port", rig.sim.LinkPath(), "--operator", "Ana"});
+    QVERIFY2(named.exitCode == 0, qPrintable(named.Describe()));
+  }
+};
+
+QTEST_MAIN(CliJobsTest)
+#include "tst_cli_jobs.moc"
