@@ -155,7 +155,7 @@ private slots:
     }
     QFile file(log);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QRegularExpression runId("--run-id (\\S+)");
+    const QRegularExpression runId("--run (\\S+)");
     for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
       if (const QRegularExpressionMatch m = runId.match(line); m.hasMatch()) ids << m.captured(1);
     QCOMPARE(ids.size(), 4);
