@@ -261,7 +261,7 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        },
        WritesSerials, "program and auto", "serial"},
       {"events", 0, nullptr,
-       "JSON Lines on stdout, one object per event (step,\nprogress, message, chip, exit, ...) with the unit's\nname and a time stamp; nothing else on stdout",
+       "JSON Lines on stdout, one object per event (run, step,\nprogress, message, chip, exit, ...) with the unit's\nname and a time stamp; nothing else on stdout",
        ForRun, [](CliOptions& o, const QString&) { return Switch(o.events); }},
       {"history", 0, "FILE",
        "add a record of every chip to the station database\nFILE (SQLite). history and station: the database;\n"

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
 #include <algorithm>
@@ -131,6 +132,8 @@ private:
   std::optional<ExitCode> OpenHistory();
   // Its record, written when the chip has ended; the exit code to end with when it cannot be.
   std::optional<ExitCode> RecordChip(const ChipReport& chip, const QDateTime& started);
+  // What the run event says before the device is chosen and the file read.
+  void TellRun(EventStream& events) const;
   void ReportChipEvent(const ChipReport& chip);
   enum class Answer { Next, Quit, Stopped };
   Answer AskForNextChip();
@@ -175,6 +178,8 @@ private:
   QString commandLine;
   QString imageSha256;
   std::optional<uint32_t> imageCrc;
+  // How the chip's operation ended (OutcomeCode); not started until one ran.
+  QString chipOutcome;
   std::optional<History> history;
   bool operationRunning = false;
   FileFormat fileFormat = FileFormat::Binary;
@@ -189,6 +194,7 @@ int CommandRun::Execute() {
   if (o.job) report.job = o.job->stamp;
   report.summary = o.repeat;
   runId = o.runId.isEmpty() ? NewRunId() : o.runId;
+  if (EventStream* events = console.Events()) TellRun(*events);
 
   const auto run = [&]() -> ExitCode {
     // Before the log is opened: it may be the very file another role names.
@@ -320,6 +326,7 @@ std::optional<ExitCode> CommandRun::SelectDevice() {
                                .arg(DeviceCount));
   }
   report.device = SelectedDeviceInfo().Name;
+  if (EventStream* events = console.Events()) events->SetRunField("device", report.device);
   return std::nullopt;
 }
 
@@ -387,6 +394,7 @@ std::optional<ExitCode> CommandRun::LoadFile() {
     if (const auto fault = LoadContentIntoBuffer(*content, fileFormat, o.fileOffset, o.bufferOffset, &highest))
       return Fail(ExitUsage, o.file + ": " + fault->Reason());
   }
+  if (EventStream* events = console.Events()) events->SetRunField("image_sha256", imageSha256);
   console.Note(QString("Loaded %1 as %2 (file offset %3H, buffer offset %4H)")
                    .arg(o.file, FormatName(fileFormat), HexPlain(o.fileOffset), HexPlain(o.bufferOffset)));
   if (highest < 0) return Fail(ExitUsage, o.file + ": the file holds no data");
@@ -643,6 +651,7 @@ ExitCode CommandRun::RunChips() {
 ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
   serialState.clear();
   serialBytes.clear();
+  chipOutcome = NotStartedOutcome;
   if (stop.Interrupted()) return ExitStopped;
   // The image on disk may have been replaced while the last chip ran.
   if (o.job)
@@ -692,6 +701,7 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
   ops.SkipBlankBlocks = o.skipBlank;
   const OperationOutcome outcome = ops.Run(index);
   operationRunning = false;
+  chipOutcome = OutcomeCode(outcome.result, !Connected);
   const bool compared = outcome.result == OperationOutcome::ChipFailure && outcome.expected >= 0;
   view.Finish(compared ? QString(": expected %1, found %2")
                              .arg(Hex2(uint8_t(outcome.expected)), Hex2(uint8_t(outcome.found)))
@@ -783,7 +793,12 @@ std::optional<ExitCode> CommandRun::RecordChip(const ChipReport& chip, const QDa
 void CommandRun::ReportChipEvent(const ChipReport& chip) {
   EventStream* events = console.Events();
   if (!events) return;
-  QJsonObject fields{{"chip", chip.chip}, {"exit_code", int(chip.exitCode)}, {"result", chip.ResultText()}};
+  // A chip stopped before its operation began did not fail to start.
+  const QString outcome = chip.exitCode == ExitStopped && chipOutcome == NotStartedOutcome ? "stopped" : chipOutcome;
+  QJsonObject fields{{"chip", chip.chip},
+                     {"exit_code", int(chip.exitCode)},
+                     {"result", chip.ResultText()},
+                     {"outcome", outcome}};
   if (chip.serial) {
     fields["serial"] = QString::number(qulonglong(*chip.serial));
     fields["serial_state"] = serialState;
@@ -792,6 +807,17 @@ void CommandRun::ReportChipEvent(const ChipReport& chip) {
   if (chip.image) fields["crc32"] = Crc32Text(chip.image->crc);
   if (o.job) fields["job"] = o.job->stamp;
   events->Emit("chip", fields);
+}
+
+void CommandRun::TellRun(EventStream& events) const {
+  const auto known = [](const QString& text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); };
+  events.SetRunField("command", o.command);
+  events.SetRunField("device", QJsonValue());
+  events.SetRunField("file", known(o.file));
+  events.SetRunField("image_sha256", QJsonValue());
+  const QStringList arguments = QCoreApplication::instance() ? QCoreApplication::arguments().mid(1) : QStringList();
+  events.SetRunField("options", QJsonArray::fromStringList(arguments));
+  events.SetRunField("run_id", runId);
 }
 
 CommandRun::Answer CommandRun::AskForNextChip() {

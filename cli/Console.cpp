@@ -64,11 +64,12 @@ void Console::Failure(const QString& text) {
 
 QString Console::TakeFailure() { return std::exchange(failure, QString()); }
 
-void Console::MessageLine(const QString& text, const QString& detail) {
+void Console::MessageLine(const QString& text, const QString& outcome, const QString& detail) {
   messages << text;
   steps.Ended(text);
-  if (events) events->MessageLine(text);
-  if (SaysItWentWell(text)) {
+  const bool wentWell = SaysItWentWell(text);
+  if (events) events->StepEnded(text, !outcome.isEmpty() ? outcome : wentWell ? "ok" : "communication");
+  if (wentWell) {
     log.Line(text);
     if (FILE* stream = LineStream(); stream && !quiet) Out(stream, text);
     return;
@@ -83,7 +84,8 @@ void Console::MessageLine(const QString& text, const QString& detail) {
 void Console::FailureLine(const QString& text) {
   messages << text;
   steps.Ended(text);
-  if (events) events->MessageLine(text);
+  // No step ended in it: the chip's steps have told their outcomes.
+  if (events) events->Error(text);
   log.Line(text);
   Failure(text);
   if (LineStream() == stdout && !quiet) Out(stdout, text);

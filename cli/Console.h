@@ -33,10 +33,11 @@ public:
   // Standard output carries a file from now on.
   void GiveStdoutToData() { stdoutIsData = true; }
 
-  // A final message line of an operation; one that does not end in "OK"
+  // A final message line of an operation, and how its step ended
+  // (OutcomeCode; empty: as its words say); one that does not end in "OK"
   // is a failure and goes to stderr too, with detail after it.
-  void MessageLine(const QString& text, const QString& detail = {});
-  // A message line that tells a failure of the run itself.
+  void MessageLine(const QString& text, const QString& outcome, const QString& detail = {});
+  // A message line that tells a failure of the run itself, an error event.
   void FailureLine(const QString& text);
   // What the command was asked for: the catalogue, the firmware, a file converted.
   void Data(const QString& text);

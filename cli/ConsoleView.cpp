@@ -1,5 +1,6 @@
 #include "cli/ConsoleView.h"
 
+#include "app/modFunc.h"
 #include "cli/Console.h"
 #include "ops/DeviceOperations.h"
 
@@ -22,15 +23,23 @@ void ConsoleView::ShowMsg(int line, const QString& text) {
   if (key != openKey) {
     Finish();
     console.StepStarted(text);
+    openOutcome.clear();
   }
   openKey = key;
   openText = text;
 }
 
 void ConsoleView::Finish(const QString& detail) {
-  if (!openText.isEmpty()) console.MessageLine(openText, detail);
+  if (!openText.isEmpty()) console.MessageLine(openText, openOutcome, detail);
   openText.clear();
+  openOutcome.clear();
   openKey = {-1, -1};
+}
+
+void ConsoleView::StepEnded(const OperationOutcome& outcome) {
+  // An Auto step that showed no line of its own ends no other step's line.
+  if (openText.isEmpty() || !ops || openKey.second != int(ops->AutoStep)) return;
+  openOutcome = OutcomeCode(outcome.result, !modFunc::Connected);
 }
 
 void ConsoleView::DrawProgress(int progress) {

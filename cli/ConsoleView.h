@@ -26,6 +26,7 @@ public:
   void ShowDeviceRefused(const QString& prompt) override;
   void CloseAndShowBuffer() override;
   void StartWaitTimer(int ms) override;
+  void StepEnded(const OperationOutcome& outcome) override;
 
 private:
   // Which line, for which Auto step, the open text belongs to.
@@ -36,4 +37,6 @@ private:
   QTimer tmrWait;
   LineKey openKey{-1, -1};
   QString openText;
+  // How the open line's step ended, once it has.
+  QString openOutcome;
 };

@@ -2,6 +2,7 @@
 
 #include "app/modFunc.h"
 #include "ops/DeviceOperations.h"
+#include "ops/FunctionView.h"
 
 using namespace modFunc;
 
@@ -23,6 +24,7 @@ void DeviceOperations::RunAuto() {
     if (stopRequested) throw StopRequested{};
     if (LineLost()) {
       outcome = step;
+      view.StepEnded(step);
       return;
     }
     if (known) {
@@ -33,6 +35,7 @@ void DeviceOperations::RunAuto() {
       step.reason = QString("The Auto sequence holds the unknown step code %1.").arg(code);
     }
     EndSession();
+    view.StepEnded(step);
     // The step that ends the sequence gives its outcome; before that, the
     // first step that did not succeed.
     if (!step.Ok() && (outcome.Ok() || OpFailed)) outcome = step;

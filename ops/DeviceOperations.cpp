@@ -81,6 +81,7 @@ void DeviceOperations::RunListed(Operation operation) {
     }
   }
   outcome = step;
+  view.StepEnded(step);
 }
 
 void DeviceOperations::LockRuns() {
@@ -101,6 +102,7 @@ void DeviceOperations::EndStopped() {
   outcome = {};
   outcome.result = OperationOutcome::Stopped;
   outcome.operation = step.operation;
+  view.StepEnded(outcome);
 }
 
 void DeviceOperations::EndSession() {

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "ops/OperationOutcome.h"
+
 // What the device operations show while they run. The function window draws
 // it; a test or a fuzzer can stand in for the window.
 class FunctionView {
@@ -19,4 +21,7 @@ public:
   virtual void CloseAndShowBuffer() = 0;
   // Starts tmrWait with this interval; its tick calls tmrWait_Timer of the operations.
   virtual void StartWaitTimer(int ms) = 0;
+  // An operation, or a step of the Auto sequence, has ended: the line it
+  // showed last is its final one. The window needs nothing of it.
+  virtual void StepEnded(const OperationOutcome& outcome) { (void)outcome; }
 };

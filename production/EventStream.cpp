@@ -4,9 +4,14 @@
 #include <QJsonDocument>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "app/StandardStreams.h"
 #include "production/IsoTime.h"
+
+void EventStream::SetRunField(const QString& name, const QJsonValue& value) {
+  if (run) run->insert(name, value);
+}
 
 void EventStream::StepStarted(const QString& label) {
   lastPercent = -1;
@@ -19,13 +24,21 @@ void EventStream::Progress(int percent) {
   Emit("progress", {{"percent", percent}});
 }
 
-void EventStream::MessageLine(const QString& text) { Emit("message", {{"text", text}}); }
+void EventStream::StepEnded(const QString& text, const QString& outcome) {
+  Emit("message", {{"text", text}, {"outcome", outcome}});
+}
 
 void EventStream::Result(const QString& text) { Emit("result", {{"text", text}}); }
 
 void EventStream::Error(const QString& text) { Emit("error", {{"text", text}}); }
 
 void EventStream::Emit(const QString& event, QJsonObject fields) {
+  if (run) Write("run", *std::exchange(run, std::nullopt));
+  Write(event, std::move(fields));
+}
+
+void EventStream::Write(const QString& event, QJsonObject fields) {
+  fields["schema"] = EventsSchema;
   fields["event"] = event;
   fields["unit"] = unit;
   fields["time"] = IsoTimeText(QDateTime::currentDateTime());
@@ -38,4 +51,20 @@ void EventStream::Emit(const QString& event, QJsonObject fields) {
   else
     fault = QString::fromLocal8Bit(std::strerror(errno));
   if (onFault) onFault();
+}
+
+QString OutcomeCode(OperationOutcome::Result result, bool lineLost) {
+  switch (result) {
+    case OperationOutcome::Succeeded:
+      return "ok";
+    case OperationOutcome::ChipFailure:
+      return "chip";
+    case OperationOutcome::CommunicationFailure:
+      return lineLost ? "lost" : "communication";
+    case OperationOutcome::Refused:
+      return "refused";
+    case OperationOutcome::Stopped:
+      return "stopped";
+  }
+  return "communication";
 }

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 
 #include "app/ProcessGroup.h"
+#include "production/EventStream.h"
 #include "production/IsoTime.h"
 
 StationUnit::StationUnit(QString port, QString name) : port(std::move(port)), name(std::move(name)) {}
@@ -85,7 +86,7 @@ void StationUnit::Take(const QJsonObject& e) {
   } else if (kind == "chip") {
     roundChip = e;
     stepsTaken = steps.Take();
-    if (e["result"].toString() == NotStartedResult) return;
+    if (e["outcome"].toString() == NotStartedOutcome) return;
     chipEnded = true;
     const ExitCode code = ExitCode(e["exit_code"].toInt());
     ++chips;
@@ -130,7 +131,11 @@ void StationUnit::Died(int signal) {
   Deliver({{"event", "error"}, {"text", text}});
   if (chipEnded) return;
   // Its number may be in the chip: it stays reserved in the serial file, never handed out again.
-  QJsonObject chip{{"event", "chip"}, {"chip", 1}, {"exit_code", int(ExitLinkFailed)}, {"result", InterruptedResult}};
+  QJsonObject chip{{"event", "chip"},
+                   {"chip", 1},
+                   {"exit_code", int(ExitLinkFailed)},
+                   {"result", InterruptedResult},
+                   {"outcome", OutcomeCode(OperationOutcome::CommunicationFailure, false)}};
   if (serial.contains("serial")) {
     chip["serial"] = serial["serial"];
     chip["serial_state"] = serial["serial_state"];

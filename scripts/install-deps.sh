@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
   clang libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth x11-utils fonts-dejavu-core fonts-liberation2
-  lintian desktop-file-utils appstream groff-base
+  lintian desktop-file-utils appstream groff-base python3-jsonschema
 )
 
 missing=()

@@ -144,7 +144,7 @@ private slots:
       if (kind == "chip") QCOMPARE(e["crc32"].toString(), modFunc::Crc32Text(modFunc::Crc32(pattern, size_t(Code1.Size))));
       if (kind == "exit") QCOMPARE(e["exit_code"].toInt(), 0);
     }
-    QCOMPARE(kinds, (QStringList{"found", "step", "progress", "message", "chip", "exit"}));
+    QCOMPARE(kinds, (QStringList{"run", "found", "step", "progress", "message", "chip", "exit"}));
     QCOMPARE(lastPercent, 100);
   }
 
