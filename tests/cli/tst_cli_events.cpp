@@ -16,7 +16,9 @@ QString SchemaFaults(const QByteArray& lines, const QString& folder) {
   if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size()) return "cannot write " + file.fileName();
   file.close();
   QProcess check;
-  check.start("python3", {QUORVEN_SOURCE_DIR "/tests/cli/check_json_lines.py",
+  // The system's Python, which holds the install step's python3-jsonschema
+  // whatever other Python comes first on the PATH.
+  check.start("/usr/bin/python3", {QUORVEN_SOURCE_DIR "/tests/cli/check_json_lines.py",
                           QUORVEN_SOURCE_DIR "/docs/events.schema.json", file.fileName()});
   if (!check.waitForFinished(30000)) return "the schema check did not end: " + check.errorString();
   if (check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0) return {};
