@@ -143,7 +143,7 @@ private:
   // A run whose output did not arrive did not succeed, nor did one that
   // stopped itself because its events had no reader.
   bool StdoutLost(ExitCode code) const {
-    return !console.StdoutFault().isEmpty() &&
+    return console.StdoutFault() &&
            (code == ExitSucceeded || (code == ExitStopped && stop.SignalsTaken() == 0));
   }
 
@@ -227,11 +227,12 @@ int CommandRun::Execute() {
     return o.command == "selftest" ? RunSelfTest() : RunChips();
   };
   ExitCode code = run();
-  if (StdoutLost(code)) code = Fail(ExitUsage, "quorven-cli: standard output cannot be written: " + console.StdoutFault());
+  if (StdoutLost(code))
+    code = Fail(ExitUsage, "quorven-cli: standard output cannot be written: " + console.StdoutFault()->text);
   Finish(code);
   // The JSON itself may be what could not be written.
   if (StdoutLost(code)) {
-    console.Error("quorven-cli: standard output cannot be written: " + console.StdoutFault());
+    console.Error("quorven-cli: standard output cannot be written: " + console.StdoutFault()->text);
     code = ExitUsage;
   }
   return code;
@@ -479,7 +480,7 @@ std::optional<ExitCode> CommandRun::WriteImage(const QString& file, FileFormat f
     const QByteArray bytes = FormatInfo(format).Write(size, file);
     imageSha256 = Sha256Text(bytes);
     if (console.WriteStdout(bytes)) return std::nullopt;
-    console.FailureLine("Standard output cannot be written: " + console.StdoutFault());
+    console.FailureLine("Standard output cannot be written: " + console.StdoutFault()->text);
     return ExitUsage;
   }
   if (const auto error = SaveBufferToFile(file, format, size)) {

@@ -32,13 +32,13 @@ void Console::Progress(const QString& text, int progress) {
 
 bool Console::WriteStdout(const QByteArray& bytes) {
   if (StandardOutputWasClosed()) {
-    stdoutFault = "it is closed";
+    stdoutFault = Problem("it is closed");
     return false;
   }
   if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
       std::fflush(stdout) == 0)
     return true;
-  if (stdoutFault.isEmpty()) stdoutFault = QString::fromLocal8Bit(std::strerror(errno));
+  if (!stdoutFault) stdoutFault = Problem(QString::fromLocal8Bit(std::strerror(errno)));
   return false;
 }
 

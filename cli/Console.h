@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "app/Problem.h"
 #include "cli/ProgressMeter.h"
 #include "cli/RunLog.h"
 #include "production/ChipSteps.h"
@@ -54,7 +55,7 @@ public:
   // not all be written.
   bool WriteStdout(const QByteArray& bytes);
   // Why a write to stdout (or an event) failed; empty while every one went through.
-  QString StdoutFault() const { return stdoutFault.isEmpty() && events ? events->Fault() : stdoutFault; }
+  MaybeProblem StdoutFault() const { return !stdoutFault && events ? events->Fault() : stdoutFault; }
 
   // Every message line so far, for the JSON object.
   const QStringList& MessageLines() const { return messages; }
@@ -76,5 +77,5 @@ private:
   ChipSteps steps;
   QStringList messages;
   QString failure;
-  QString stdoutFault;
+  MaybeProblem stdoutFault;
 };

@@ -43,13 +43,13 @@ void EventStream::Write(const QString& event, QJsonObject fields) {
   fields["unit"] = unit;
   fields["time"] = IsoTimeText(QDateTime::currentDateTime());
   const QByteArray line = QJsonDocument(fields).toJson(QJsonDocument::Compact) + '\n';
-  if (!fault.isEmpty()) return;
+  if (fault) return;
   if (out == stdout && StandardOutputWasClosed())
-    fault = "it is closed";
+    fault = Problem("it is closed");
   else if (std::fwrite(line.constData(), 1, size_t(line.size()), out) == size_t(line.size()) && std::fflush(out) == 0)
     return;
   else
-    fault = QString::fromLocal8Bit(std::strerror(errno));
+    fault = Problem(QString::fromLocal8Bit(std::strerror(errno)));
   if (onFault) onFault();
 }
 

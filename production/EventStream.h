@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/Problem.h"
 #include "ops/OperationOutcome.h"
 
 // --events: the machine interface of a run. One JSON object per line on
@@ -25,8 +26,8 @@ public:
   // Runs once, at the first event that cannot be written (its reader went
   // away, stdout is closed); nothing is written after it.
   void SetFaultHandler(std::function<void()> handler) { onFault = std::move(handler); }
-  // Why an event could not be written; empty while every one went through.
-  const QString& Fault() const { return fault; }
+  // Why an event could not be written; nothing while every one went through.
+  const MaybeProblem& Fault() const { return fault; }
   const QString& Unit() const { return unit; }
 
   // What the run event tells, filled in as the run learns it. It goes out
@@ -51,7 +52,7 @@ private:
   FILE* out;
   QString unit;
   std::function<void()> onFault;
-  QString fault;
+  MaybeProblem fault;
   int lastPercent = -1;
   // Until it has gone out.
   std::optional<QJsonObject> run = QJsonObject{};
