@@ -44,9 +44,10 @@ private:
   // What every worker would refuse before its first frame, refused once
   // before any is started; empty when nothing is.
   QString Refusal() const;
-  // With --job: what does not match the job before a round, when no worker
-  // has been started for it; nothing otherwise.
-  MaybeProblem JobFault() const;
+  // With --job: whether the catalogue's record and the image on disk (read
+  // again before every round, before any worker starts) are still the
+  // job's; says why not on stderr.
+  bool JobHolds() const;
   QStringList WorkerArguments(const StationUnit& unit) const;
   QString FileOf(const StationUnit& unit) const;
   // A worker that died left its chip without a record; the station writes it.
@@ -224,11 +225,11 @@ QString Station::Refusal() const {
   return history.Open(o.historyPath);
 }
 
-MaybeProblem Station::JobFault() const {
-  if (!o.job.job) return std::nullopt;
-  // The image is read again before each round: one changed on disk never reaches a unit.
-  if (auto problem = o.job.job->check()) return Problem(problem->OneLine() + " Nothing was sent.");
-  return std::nullopt;
+bool Station::JobHolds() const {
+  if (!o.job.job) return true;
+  const MaybeProblem problem = o.job.job->check();
+  if (problem) Print(stderr, "quorven-cli station: " + problem->OneLine() + " Nothing was sent.\n");
+  return !problem;
 }
 
 int Station::Run() {
@@ -241,10 +242,7 @@ int Station::Run() {
       Print(stderr, "quorven-cli station: " + problem->OneLine() + "\n");
       return ExitUsage;
     }
-  if (auto problem = JobFault()) {
-    Print(stderr, "quorven-cli station: " + problem->text + "\n");
-    return ExitUsage;
-  }
+  if (!JobHolds()) return ExitUsage;
   // Every worker gets the stop as a single run would, and closes its own session.
   stop.SetHandler([this] { workers.RequestStop(); });
   bool jobChanged = false;
@@ -253,8 +251,7 @@ int Station::Run() {
     if (!o.repeat || stop.Interrupted()) break;
     if (workers.AllRetired()) break;
     if (!AskForNextRound()) break;
-    if (auto problem = JobFault()) {
-      Print(stderr, "quorven-cli station: " + problem->text + "\n");
+    if (!JobHolds()) {
       jobChanged = true;
       break;
     }
