@@ -125,7 +125,7 @@ const std::vector<CliCommandRow>& CliCommandRows() {
        ForPorts},
       {"station", "--port P1 --port P2 ... COMMAND [FILE]",
        "run COMMAND on every unit at once, one worker per\nunit, with a single run's options; also --repeat,\n"
-       "--json, --quiet, --history FILE, --no-history\n(man quorven-cli)",
+       "--json, --quiet, --history FILE, --no-history;\n--job JOB runs a job's sequence (man quorven-cli)",
        ForStation},
       {"history",
        "[--history FILE] [--since DATE] [--device NAME] [--serial N] [--unit NAME] [--run ID]"
@@ -270,6 +270,9 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        HasOperation, "the operations"},
       {"no-history", 0, nullptr, "station: keep no record of the chips", ForStation,
        [](CliOptions& o, const QString&) { return Switch(o.noHistory); }},
+      {"job", 0, "JOB",
+       "station: run the job file JOB on every unit (its units\nwhen no --port is given), checked before every chip",
+       ForStation, [](CliOptions& o, const QString& v) { return Text(o.jobPath, v); }},
       {"operator", 0, "TEXT", "who runs the chips, for the history's records",
        ForRun, [](CliOptions& o, const QString& v) { return Text(o.operatorText, v); }, HasOperation, "the operations"},
       {"run", 0, "ID",

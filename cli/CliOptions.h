@@ -68,6 +68,8 @@ struct CliOptions {
   QString operatorText;
   // station: no history at all.
   bool noHistory = false;
+  // station --job: the job file every worker runs.
+  QString jobPath;
   // ports: ask each port whether a unit answers.
   bool probe = false;
   // The run's id, the round of its first chip and the unit's name, for the

@@ -5,15 +5,14 @@
 #include <cstdio>
 
 #include "app/OutputFile.h"
-#include "app/SettingsFiles.h"
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
 #include "buffer/Crc32.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
 #include "cli/CliTarget.h"
+#include "cli/JobPin.h"
 #include "cli/JobWords.h"
-#include "cli/SettingsFolder.h"
 #include "files/FileLoad.h"
 #include "ops/OperationTable.h"
 #include "production/ExitCodes.h"
@@ -35,7 +34,7 @@ int Refuse(const QString& verb, const QString& why) {
   return ExitUsage;
 }
 
-const QString Usage = "quorven-cli job create JOB --device NAME [--steps LIST] [--name NAME] [--operator-required]"
+const QString Usage = "quorven-cli job create JOB --device NAME [--steps LIST] [--name NAME] [--units PORTS] [--operator-required]"
                       " [OPTIONS] FILE | job check JOB | job show JOB | job run JOB [OPTIONS]";
 
 // The value of a job's own option, taken out of words; nothing when absent.
@@ -55,20 +54,6 @@ std::optional<QString> TakeOption(QStringList& words, const QString& name, QStri
 
 bool TakeSwitch(QStringList& words, const QString& name) { return words.removeAll(name) > 0; }
 
-MaybeProblem ReadFolder(const QString& folder, bool withAuto) {
-  const Result<QString> found = FindSettingsFolder(folder);
-  if (!found) return found.Fault();
-  AppPath = *found;
-  return LoadSettingsFiles(withAuto);
-}
-
-// The catalogue's record of the job's device and the image on disk, as the job has them.
-MaybeProblem CheckJobHere(const Job& job, const QString& jobPath) {
-  const Result<int16_t> index = FindDevice(job.device.Name);
-  if (auto fault = JobDeviceFault(job, index ? &Devices[size_t(*index)] : nullptr)) return Problem::InFile(jobPath, fault->text);
-  return JobImageFault(job, jobPath);
-}
-
 // The steps by their verbs, or the Auto sequence of auto.cfg.
 Result<QStringList> StepVerbs(const std::optional<QString>& given) {
   QStringList known;
@@ -87,19 +72,11 @@ Result<QStringList> StepVerbs(const std::optional<QString>& given) {
   return steps;
 }
 
-QList<int> AutoCodes(const QStringList& verbs) {
-  QList<int> codes;
-  for (const QString& verb : verbs)
-    for (const OperationInfo& info : AutoStepOperations())
-      if (info.verb == verb) codes << *info.autoCode;
-  return codes;
-}
-
-
 int Create(const QString& jobPath, QStringList words) {
   QString fault;
   const std::optional<QString> steps = TakeOption(words, "--steps", &fault);
   const std::optional<QString> name = TakeOption(words, "--name", &fault);
+  const std::optional<QString> units = TakeOption(words, "--units", &fault);
   const bool operatorRequired = TakeSwitch(words, "--operator-required");
   if (!fault.isEmpty()) return Refuse("create", fault);
   static const QStringList runTime{"port", "operator", "history", "events", "json", "quiet", "log", "repeat"};
@@ -110,7 +87,7 @@ int Create(const QString& jobPath, QStringList words) {
   if (!o) return Refuse("create", o.Fault().text);
   if (o->device.isEmpty()) return Refuse("create", "a job needs --device NAME");
   if (o->file == "-") return Refuse("create", "a job's image is a file, not standard input");
-  if (auto problem = ReadFolder(o->folder, !steps)) return Refuse("create", problem->OneLine());
+  if (auto problem = LoadJobFolder(o->folder, !steps)) return Refuse("create", problem->OneLine());
   const Result<int16_t> index = FindDevice(o->device);
   if (!index) return Refuse("create", index.Fault().text);
 
@@ -123,6 +100,9 @@ int Create(const QString& jobPath, QStringList words) {
   job.steps = *verbs;
   job.skipBlank = o->skipBlank;
   job.operatorRequired = operatorRequired;
+  if (units)
+    for (const QString& port : units->split(',', Qt::SkipEmptyParts)) job.units << PortForJob(jobPath, port);
+  if (units && job.units.isEmpty()) return Refuse("create", "--units needs the units' ports, separated by commas");
 
   const FileFormat format = o->FileFormat();
   if (const auto shown = ContentMismatch(o->file, format); shown && !o->format)
@@ -146,7 +126,7 @@ int Create(const QString& jobPath, QStringList words) {
                        o->allowOutside};
   if (o->serial)
     job.serial = JobSerial{*o->serial, o->serialFile.isEmpty() ? QString() : PathForJob(jobPath, o->serialFile),
-                           o->serialFailed};
+                           o->serialList.isEmpty() ? QString() : PathForJob(jobPath, o->serialList), o->serialFailed};
   if (const auto problem = ReplaceFile(jobPath, JobFileContent(job)))
     return Refuse("create", jobPath + ": " + problem->Reason());
   Write(stdout, QString("Wrote job %1 to %2: %3, %4 SHA-256 %5, steps %6\n")
@@ -158,7 +138,7 @@ int Create(const QString& jobPath, QStringList words) {
 Result<Job> OpenJob(const QString& jobPath, const QString& folder) {
   Result<Job> job = ReadJobFile(jobPath);
   if (!job) return job;
-  if (auto problem = ReadFolder(folder, false)) return *problem;
+  if (auto problem = LoadJobFolder(folder, false)) return *problem;
   if (auto problem = CheckJobHere(*job, jobPath)) return *problem;
   return job;
 }
@@ -192,14 +172,16 @@ int Show(const QString& jobPath, const QStringList& words) {
   text += QString("Steps:      %1%2\n").arg(j.steps.join(", "), j.skipBlank ? ", blank blocks skipped" : "");
   if (j.serial) {
     const SerialField& f = j.serial->field;
-    text += QString("Serial:     %1 bytes at %2H, %3, from %4 by %5%6; a failed chip's number: %7\n")
+    text += QString("Serial:     %1 bytes at %2H, %3, from %4 by %5%6%7; a failed chip's number: %8\n")
                 .arg(f.width)
                 .arg(QString::number(f.address, 16).toUpper(), SerialEncodingName(f.encoding))
                 .arg(qulonglong(f.start))
                 .arg(qulonglong(f.step))
-                .arg(j.serial->file.isEmpty() ? QString() : ", next in " + j.serial->file,
+                .arg(j.serial->file.isEmpty() ? QString() : ", next in " + j.serial->file)
+                .arg(j.serial->list.isEmpty() ? QString() : ", numbers from " + j.serial->list,
                      j.serial->failed == SerialFailed::Skip ? "skip" : "reuse");
   }
+  if (!j.units.isEmpty()) text += QString("Units:      %1\n").arg(j.units.join(", "));
   if (j.operatorRequired) text += "Operator:   required (--operator)\n";
   text += QString("Digest:     %1\n").arg(j.digest);
   Write(stdout, text);
@@ -207,7 +189,7 @@ int Show(const QString& jobPath, const QStringList& words) {
 }
 
 int Run(const QString& jobPath, const QStringList& words, StopSignals& stop) {
-  if (const auto fault = JobRunWordsFault(words)) return Refuse("run", fault->text);
+  if (const auto fault = JobRunWordsFault(words, "job run")) return Refuse("run", fault->text);
   const Result<Job> read = ReadJobFile(jobPath);
   if (!read) return Refuse("run", read.Fault().OneLine());
   const Job job = *read;
@@ -217,8 +199,7 @@ int Run(const QString& jobPath, const QStringList& words, StopSignals& stop) {
   if (options->help) return Refuse("run", Usage);
   if (job.operatorRequired && options->operatorText.isEmpty())
     return Refuse("run", QString("the job %1 needs the operator's name: give --operator NAME").arg(job.name));
-  options->job = PinnedJob{AutoCodes(job.steps), [job, jobPath] { return CheckJobHere(job, jobPath); },
-                           QJsonObject{{"name", job.name}, {"digest", job.digest}, {"image_sha256", job.image.sha256}}};
+  options->job = PinJob(job, jobPath);
   return RunCommand(*options, stop);
 }
 

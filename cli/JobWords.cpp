@@ -31,6 +31,7 @@ QStringList JobRunWords(const Job& job, const QString& jobPath) {
     words << "--serial-encoding" << SerialEncodingName(f.encoding);
     if (f.end) words << "--serial-end" << QString::number(qulonglong(*f.end));
     if (!job.serial->file.isEmpty()) words << "--serial-file" << JobRelativePath(jobPath, job.serial->file);
+    if (!job.serial->list.isEmpty()) words << "--serial-list" << JobRelativePath(jobPath, job.serial->list);
     words << "--serial-failed" << (job.serial->failed == SerialFailed::Skip ? "skip" : "reuse");
   }
   return words;
@@ -55,12 +56,13 @@ OptionWords ReadOptionWords(const QStringList& words) {
   return read;
 }
 
-MaybeProblem JobRunWordsFault(const QStringList& words) {
-  static const QStringList runTime{"port", "operator", "history", "events", "json",
-                                   "quiet", "log",     "repeat",  "folder", "help"};
+MaybeProblem JobRunWordsFault(const QStringList& words, const QString& runner) {
+  // A station names its run, rounds and units in each worker's records.
+  static const QStringList runTime{"port", "operator", "history", "events", "json", "quiet", "log",
+                                   "repeat", "folder", "help", "run", "round", "unit"};
   const OptionWords read = ReadOptionWords(words);
   if (!read.operands.isEmpty())
-    return Problem(QString("job run takes no \"%1\": the job names its image and its sequence").arg(read.operands[0]));
+    return Problem(QString("%1 takes no \"%2\": the job names its image and its sequence").arg(runner, read.operands[0]));
   for (const QString& name : read.names)
     if (!runTime.contains(name))
       return Problem(QString("--%1 would change what the job fixes; beside a job only --%2 may be given")

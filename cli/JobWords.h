@@ -21,5 +21,5 @@ OptionWords ReadOptionWords(const QStringList& words);
 
 // What may be given beside a job at run time: where and by whom it runs and
 // what is reported, never what goes into the chip. Nothing when the words
-// hold only those.
-MaybeProblem JobRunWordsFault(const QStringList& words);
+// hold only those. runner names the command in the refusal ("job run").
+MaybeProblem JobRunWordsFault(const QStringList& words, const QString& runner);

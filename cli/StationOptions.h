@@ -16,6 +16,10 @@ struct StationOptions {
   // The single run's options and command, without --port, --repeat,
   // --json and --quiet; checked as a single run would check them.
   QStringList workerArguments;
+  // With --job: "job run JOB", before every other word of a worker's line.
+  QStringList workerCommand;
+  // What each worker runs, as a single run's options; with --job the
+  // options its words stand for, pinned to it.
   CliOptions job;
 };
 

@@ -13,6 +13,7 @@
 #include "cli/AnswerLine.h"
 #include "cli/FileRoles.h"
 #include "cli/HistoryReport.h"
+#include "cli/JobPin.h"
 #include "cli/ShellQuote.h"
 #include "cli/StationDisplay.h"
 #include "cli/StationOptions.h"
@@ -43,6 +44,10 @@ private:
   // What every worker would refuse before its first frame, refused once
   // before any is started; empty when nothing is.
   QString Refusal() const;
+  // With --job: whether the catalogue's record and the image on disk (read
+  // again before every round, before any worker starts) are still the
+  // job's; says why not on stderr.
+  bool JobHolds() const;
   QStringList WorkerArguments(const StationUnit& unit) const;
   QString FileOf(const StationUnit& unit) const;
   // A worker that died left its chip without a record; the station writes it.
@@ -68,7 +73,8 @@ private:
 
 QStringList Station::WorkerArguments(const StationUnit& unit) const {
   // Every chip's record names the station's run, the round and the unit.
-  QStringList args = QStringList{"--events", "--port", unit.Port(), "--unit", unit.Name(), "--run", runId,
+  QStringList args = o.workerCommand +
+                     QStringList{"--events", "--port", unit.Port(), "--unit", unit.Name(), "--run", runId,
                                  "--round", QString::number(rounds)} +
                      o.workerArguments;
   if (const QString file = FileOf(unit); file != o.job.file) {
@@ -100,6 +106,10 @@ void Station::RecordInterruptedChip(const StationUnit& unit) {
     r.runId = runId;
     r.round = rounds;
     r.unit = unit.Name();
+    if (o.job.job) {
+      r.job = o.job.job->stamp["name"].toString();
+      r.jobDigest = o.job.job->stamp["digest"].toString();
+    }
     if (o.job.serial && r.serial) {
       r.serialAddress = o.job.serial->address;
       r.serialWidth = o.job.serial->width;
@@ -196,8 +206,10 @@ void Station::PrintJson(ExitCode code) const {
     list.append(QJsonObject{{"unit", u->Name()}, {"port", u->Port()}, {"chips", u->Chips()}, {"passed", u->Passed()},
                             {"failed", u->Failed()}, {"not_started", u->NotStarted()},
                             {"exit_code", int(u->WorstCode())}, {"result", u->ResultText()}});
-  const QJsonObject o{{"command", "station"}, {"job", this->o.job.command}, {"rounds", rounds},
-                      {"units", list}, {"exit_code", int(code)}, {"result", ResultName(code)}};
+  QJsonObject o{{"command", "station"}, {"job", this->o.job.command}, {"rounds", rounds},
+                {"units", list}, {"exit_code", int(code)}, {"result", ResultName(code)}};
+  // "job" has long been the command the workers run; the job file's stamp goes beside it.
+  if (this->o.job.job) o["job_stamp"] = this->o.job.job->stamp;
   Print(stdout, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + '\n');
 }
 
@@ -213,21 +225,40 @@ QString Station::Refusal() const {
   return history.Open(o.historyPath);
 }
 
+bool Station::JobHolds() const {
+  if (!o.job.job) return true;
+  const MaybeProblem problem = o.job.job->check();
+  if (problem) Print(stderr, "quorven-cli station: " + problem->OneLine() + " Nothing was sent.\n");
+  return !problem;
+}
+
 int Station::Run() {
   if (const QString refusal = Refusal(); !refusal.isEmpty()) {
     Print(stderr, "quorven-cli station: " + refusal + "\n");
     return ExitUsage;
   }
+  if (o.job.job)
+    if (auto problem = LoadJobFolder(o.job.folder, false)) {
+      Print(stderr, "quorven-cli station: " + problem->OneLine() + "\n");
+      return ExitUsage;
+    }
+  if (!JobHolds()) return ExitUsage;
   // Every worker gets the stop as a single run would, and closes its own session.
   stop.SetHandler([this] { workers.RequestStop(); });
+  bool jobChanged = false;
   for (;;) {
     RunRound();
     if (!o.repeat || stop.Interrupted()) break;
     if (workers.AllRetired()) break;
     if (!AskForNextRound()) break;
+    if (!JobHolds()) {
+      jobChanged = true;
+      break;
+    }
   }
   stop.SetHandler(nullptr);
   ExitCode worst = workers.WorstCode();
+  if (jobChanged) worst = WorseExitCode(worst, ExitUsage);
   if (stop.Interrupted()) worst = ExitStopped;
   if (o.json)
     PrintJson(worst);
@@ -241,7 +272,7 @@ int Station::Run() {
 int RunStation(const CliOptions& line, StopSignals& stop) {
   const Result<StationOptions> options = ParseStationOptions(line);
   if (!options) {
-    Print(stderr, "quorven-cli station: " + options.Fault().text +
+    Print(stderr, "quorven-cli station: " + options.Fault().OneLine() +
                       "\nquorven-cli --help lists the commands and options.\n");
     return ExitUsage;
   }

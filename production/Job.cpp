@@ -51,8 +51,11 @@ QJsonObject JobJson(const Job& job) {
                                  {"file", job.serial->file},
                                  {"failed", job.serial->failed == SerialFailed::Skip ? "skip" : "reuse"}};
     if (f.end) serial["end"] = Decimal(*f.end);
+    // Only when there is one, so that a job written before lists existed keeps its digest.
+    if (!job.serial->list.isEmpty()) serial["list"] = job.serial->list;
     json["serial"] = serial;
   }
+  if (!job.units.isEmpty()) json["units"] = QJsonArray::fromStringList(job.units);
   return json;
 }
 
@@ -192,11 +195,20 @@ Result<Job> ParseJob(const QByteArray& content) {
     if (serial.Has("end")) s.field.end = serial.Number("end", DecimalValue, "decimal");
     if (s.field.step == 0) serial.Refuse("step", "at least 1");
     s.file = serial.Text("file");
+    if (serial.Has("list")) s.list = serial.Text("list");
     const QString failed = serial.Text("failed");
     if (failed != "reuse" && failed != "skip") serial.Refuse("failed", "reuse or skip");
     s.failed = failed == "skip" ? SerialFailed::Skip : SerialFailed::Reuse;
     job.serial = s;
     serialFault = serial.Fault();
+  }
+  if (json.contains("units")) {
+    const QJsonValue units = json.value("units");
+    for (const QJsonValue unit : units.toArray()) {
+      if (!unit.isString() || unit.toString().isEmpty()) top.Refuse("units", "a list of ports");
+      job.units << unit.toString();
+    }
+    if (!units.isArray() || job.units.isEmpty()) top.Refuse("units", "a list of ports");
   }
   for (const QString& fault : {top.Fault(), image.Fault(), sequence.Fault(), serialFault})
     if (!fault.isEmpty()) return Problem(fault);
@@ -219,6 +231,23 @@ QString JobRelativePath(const QString& jobPath, const QString& path) {
 
 QString PathForJob(const QString& jobPath, const QString& path) {
   return QFileInfo(jobPath).absoluteDir().relativeFilePath(QFileInfo(path).absoluteFilePath());
+}
+
+namespace {
+
+bool IsPathPort(const QString& port) { return !port.startsWith("usb:", Qt::CaseInsensitive) && port.contains('/'); }
+
+}  // namespace
+
+QString PortForJob(const QString& jobPath, const QString& port) {
+  if (!IsPathPort(port)) return port;
+  // A name without a slash would be read as a device in /dev.
+  const QString relative = PathForJob(jobPath, port);
+  return relative.contains('/') ? relative : "./" + relative;
+}
+
+QString JobUnitPort(const QString& jobPath, const QString& port) {
+  return IsPathPort(port) ? JobRelativePath(jobPath, port) : port;
 }
 
 Result<QString> FileSha256(const QString& path) {

@@ -38,6 +38,8 @@ struct JobSerial {
   SerialField field;
   // The serial file, relative to the job file's folder; empty: none.
   QString file;
+  // The list of numbers, as file; empty: none.
+  QString list;
   SerialFailed failed = SerialFailed::Reuse;
 };
 
@@ -50,6 +52,10 @@ struct Job {
   QStringList steps;
   bool skipBlank = false;
   std::optional<JobSerial> serial;
+  // The ports of the units a station runs the job on when none is given:
+  // usb:SERIAL, a COM number or device name, or a path (a relative one
+  // from the job file's folder).
+  QStringList units;
   // A run of the job must name who runs the chips.
   bool operatorRequired = false;
   // Filled in by ParseJob; JobFileContent computes its own.
@@ -67,6 +73,10 @@ Result<Job> ReadJobFile(const QString& path);
 QString JobRelativePath(const QString& jobPath, const QString& path);
 // path as the job holds it: relative to the job file's folder.
 QString PathForJob(const QString& jobPath, const QString& path);
+// A unit's port as the job holds it, and as a run opens it: only a path
+// (a name with a slash) is relative to the job file's folder.
+QString PortForJob(const QString& jobPath, const QString& port);
+QString JobUnitPort(const QString& jobPath, const QString& port);
 
 // The SHA-256 of a file's content, lower-case hexadecimal.
 Result<QString> FileSha256(const QString& path);

@@ -68,7 +68,7 @@ private slots:
   // with the extensions the program reads them by, and the metainfo says so.
   void fileTypesAgree() {
     const QStringList types = EntryKeys()["Desktop Entry/MimeType"].split(';', Qt::SkipEmptyParts);
-    QCOMPARE(types, (QStringList{"text/x-ihex", "text/x-srecord"}));
+    QCOMPARE(types, (QStringList{"text/x-ihex", "text/x-srecord", "application/x-quorven-job"}));
     const QString mime =
         QString::fromUtf8(Content(QStringLiteral(QUORVEN_PACKAGING_DIR "/" QUORVEN_APP_ID ".mime.xml")));
     const QString xml = QString::fromUtf8(Content(Metainfo));
@@ -76,7 +76,7 @@ private slots:
       QVERIFY2(mime.contains("<mime-type type=\"" + type + "\">"), qPrintable(type));
       QVERIFY2(xml.contains("<mediatype>" + type + "</mediatype>"), qPrintable(type));
     }
-    for (const char* glob : {"*.hex", "*.s19", "*.s28", "*.s37", "*.srec", "*.mot"})
+    for (const char* glob : {"*.hex", "*.s19", "*.s28", "*.s37", "*.srec", "*.mot", "*.qjob"})
       QVERIFY2(mime.contains(QString("<glob pattern=\"%1\"/>").arg(glob)), glob);
     QVERIFY(xml.contains("<binary>quorven-cli</binary>"));
     QVERIFY(xml.contains("S-record"));

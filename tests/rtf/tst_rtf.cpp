@@ -47,6 +47,7 @@ class tst_rtf : public QObject {
   void blockFormat_data();
   void blockFormat();
   void replacesPreviousContent();
+  void shippedGuidesContentsNameItsChapters();
 };
 
 void tst_rtf::text_data() {
@@ -265,6 +266,31 @@ void tst_rtf::replacesPreviousContent() {
   QCOMPARE(Shown(document), QStringLiteral("new"));
   QCOMPARE(document.blockCount(), 1);
   QCOMPARE(int(document.firstBlock().blockFormat().alignment()), int(Qt::AlignLeft));
+}
+
+// The guide's Contents list its chapters' headings, in their order: a
+// chapter added without its entry (or an entry left after its chapter went)
+// shows here.
+void tst_rtf::shippedGuidesContentsNameItsChapters() {
+  QFile file(QUORVEN_SOURCE_DIR "/data/quorven help.rtf");
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QTextDocument document;
+  ReadRtf(file.readAll(), document);
+  QStringList entries, chapters;
+  bool inContents = false;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    const QString text = block.text().trimmed();
+    const bool heading = text.size() > 0 && block.begin().fragment().charFormat().fontPointSize() == 14;
+    if (heading) {
+      inContents = text == "Contents";
+      if (!inContents) chapters << text;
+    } else if (inContents && text.startsWith(QChar(0x2022))) {
+      entries << text.mid(1).trimmed();
+    }
+  }
+  QVERIFY(chapters.contains("Production jobs and serial numbers"));
+  // About closes the guide without an entry of its own.
+  QCOMPARE(entries, chapters.mid(0, chapters.size() - 1));
 }
 
 QTEST_MAIN(tst_rtf)
