@@ -136,8 +136,8 @@ int Create(const QString& jobPath, QStringList words) {
   if (highest >= job.device.Size && !o->allowOutside)
     return Refuse("create", o->file + ": " + DataBeyondDeviceText(highest, job.device.Name, job.device.Size));
   if (o->serial)
-    if (const QString range = SerialRangeFault(*o->serial, job.device.Size); !range.isEmpty())
-      return Refuse("create", "--serial: " + range);
+    if (const auto range = SerialRangeFault(*o->serial, job.device.Size))
+      return Refuse("create", "--serial: " + range->text);
 
   const Result<QString> sha = FileSha256(o->file);
   if (!sha) return Refuse("create", sha.Fault().OneLine());
