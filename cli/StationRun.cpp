@@ -41,8 +41,8 @@ public:
 
 private:
   // What every worker would refuse before its first frame, refused once
-  // before any is started; empty when nothing is.
-  QString Refusal() const;
+  // before any is started; nothing when nothing is.
+  MaybeProblem Refusal() const;
   QStringList WorkerArguments(const StationUnit& unit) const;
   QString FileOf(const StationUnit& unit) const;
   // A worker that died left its chip without a record; the station writes it.
@@ -201,21 +201,22 @@ void Station::PrintJson(ExitCode code) const {
   Print(stdout, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + '\n');
 }
 
-QString Station::Refusal() const {
+MaybeProblem Station::Refusal() const {
   for (const StationUnit* unit : workers.Units()) {
     CliOptions job = o.job;
     job.historyPath = o.historyPath;
     job.file = FileOf(*unit);
-    if (const auto clash = FileRoleClash(FileRolesOf(job))) return clash->text;
+    if (auto clash = FileRoleClash(FileRolesOf(job))) return clash;
   }
   if (o.historyPath.isEmpty()) return {};
   History history;
-  return history.Open(o.historyPath);
+  if (const QString fault = history.Open(o.historyPath); !fault.isEmpty()) return Problem(fault);
+  return std::nullopt;
 }
 
 int Station::Run() {
-  if (const QString refusal = Refusal(); !refusal.isEmpty()) {
-    Print(stderr, "quorven-cli station: " + refusal + "\n");
+  if (const auto refusal = Refusal()) {
+    Print(stderr, "quorven-cli station: " + refusal->text + "\n");
     return ExitUsage;
   }
   // Every worker gets the stop as a single run would, and closes its own session.
