@@ -129,6 +129,9 @@ private:
   std::optional<ExitCode> WriteImage(const QString& file, FileFormat format, int32_t size);
   // The chip's number is used up, or given back for the next chip.
   ExitCode SettleSerial(uint64_t number, ExitCode chipCode);
+  // The chip ended before a byte of its number was sent: the number goes
+  // back, or is skipped, as --serial-failed says.
+  void SettleUnsent(uint64_t number);
   std::optional<ExitCode> OpenHistory();
   // Its record, written when the chip has ended; the exit code to end with when it cannot be.
   std::optional<ExitCode> RecordChip(const ChipReport& chip, const QDateTime& started);
@@ -346,18 +349,16 @@ std::optional<ExitCode> CommandRun::ChooseDevice() {
 
 std::optional<ExitCode> CommandRun::PrepareSerial() {
   if (!o.serial) return std::nullopt;
-  if (const QString fault = SerialRangeFault(*o.serial, SelectedDeviceInfo().Size); !fault.isEmpty())
-    return Fail(ExitUsage, "--serial: " + fault);
+  if (const auto fault = SerialRangeFault(*o.serial, SelectedDeviceInfo().Size))
+    return Fail(ExitUsage, "--serial: " + fault->text);
   if (!o.serialList.isEmpty()) return PrepareSerialList();
   uint64_t first = o.serial->start;
   if (!o.serialFile.isEmpty()) {
-    QString error;
-    const auto stored = ReadSerialFile(o.serialFile, &error);
-    if (!error.isEmpty()) return Fail(ExitUsage, error);
-    if (stored) first = *stored;
+    const Result<std::optional<uint64_t>> stored = ReadSerialFile(o.serialFile);
+    if (!stored) return Fail(ExitUsage, stored.Fault().OneLine());
+    first = stored->value_or(first);
   }
-  if (const QString fault = SerialValueFault(*o.serial, first); !fault.isEmpty())
-    return Fail(ExitUsage, "--serial: " + fault);
+  if (const auto fault = SerialValueFault(*o.serial, first)) return Fail(ExitUsage, "--serial: " + fault->text);
   serials.emplace(*o.serial, o.serialFile, o.serialFailed);
   return std::nullopt;
 }
@@ -365,13 +366,12 @@ std::optional<ExitCode> CommandRun::PrepareSerial() {
 std::optional<ExitCode> CommandRun::PrepareSerialList() {
   const Result<QByteArray> content = ReadWholeFile(o.serialList);
   if (!content) return Fail(ExitUsage, content.Fault().OneLine());
-  QString error;
-  const auto list = SerialList::Parse(*content, &error);
-  if (!list) return Fail(ExitUsage, o.serialList + ": " + error);
+  const Result<SerialList> list = SerialList::Parse(*content);
+  if (!list) return Fail(ExitUsage, o.serialList + ": " + list.Fault().text);
   // Every number it may hand out, before the first chip: not one of them is written halfway.
   for (uint64_t number : list->Free())
-    if (const QString fault = SerialValueFault(*o.serial, number); !fault.isEmpty())
-      return Fail(ExitUsage, "--serial-list " + o.serialList + ": " + fault);
+    if (const auto fault = SerialValueFault(*o.serial, number))
+      return Fail(ExitUsage, "--serial-list " + o.serialList + ": " + fault->text);
   serials.emplace(SerialSource::FromList(*o.serial, o.serialList, o.serialFailed));
   return std::nullopt;
 }
@@ -666,16 +666,16 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
   // serial file can take the same number while this chip is programmed.
   std::optional<uint64_t> serial;
   if (serials) {
-    QString error;
-    serial = serials->Reserve(&error);
-    if (!serial) return Fail(ExitUsage, error);
+    const Result<uint64_t> reserved = serials->Reserve();
+    if (!reserved) return Fail(ExitUsage, reserved.Fault().OneLine());
+    serial = *reserved;
     // Whoever watches knows the number is taken, should this run die with it.
     if (EventStream* events = console.Events())
       events->Emit("serial", {{"serial", QString::number(qulonglong(*serial))}, {"serial_state", "reserved"}});
     // The number after a run of passed chips may have outgrown its field.
-    if (const QString fault = SerialValueFault(*o.serial, *serial); !fault.isEmpty()) {
-      serials->Settle(*serial, serials->StateAfter(false, false));
-      return Fail(ExitUsage, "--serial: " + fault);
+    if (const auto fault = SerialValueFault(*o.serial, *serial)) {
+      SettleUnsent(*serial);
+      return Fail(ExitUsage, "--serial: " + fault->text);
     }
   }
   const Detection found = port.Detect();
@@ -684,7 +684,7 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
     events->Emit("found", {{"firmware", found.firmware}, {"device", report.device}, {"port", found.device}});
   if (found.result != Detection::Found || stop.Interrupted()) {
     // Nothing was programmed: the number is the next chip's.
-    if (serial) serials->Settle(*serial, serials->StateAfter(false, false));
+    if (serial) SettleUnsent(*serial);
     if (stop.Interrupted()) return ExitStopped;
     chip.notStarted = true;
     return Fail(ExitLinkFailed, port.FailureMessage(found));
@@ -743,15 +743,22 @@ ExitCode CommandRun::SettleSerial(uint64_t number, ExitCode chipCode) {
   // Whatever the outcome, a chip that got a byte of the number may carry it.
   const SerialState state = serials->StateAfter(passed, ops.DataSent(o.serial->address, o.serial->width));
   serialState = SerialStateName(state);
-  if (const QString error = serials->Settle(number, state); !error.isEmpty())
+  if (const auto problem = serials->Settle(number, state))
     return Fail(ExitUsage, QString("%1 The serial number %2 was written into this chip and could not be %3: do not"
                                    " use it again. The run stops here.")
-                               .arg(QString(error).replace('\n', ' '))
+                               .arg(problem->OneLine().replace('\n', ' '))
                                .arg(qulonglong(number))
                                .arg(state == SerialState::Returned   ? QString("given back")
                                     : state == SerialState::Committed ? serialState
                                                                       : "recorded as " + serialState));
   return chipCode;
+}
+
+void CommandRun::SettleUnsent(uint64_t number) {
+  // The run already ends this chip with its own reason. A serial file that
+  // cannot take the number back keeps it reserved, as a run killed here
+  // would: it is never handed out twice, only never used.
+  static_cast<void>(serials->Settle(number, serials->StateAfter(false, false)));
 }
 
 std::optional<ExitCode> CommandRun::RecordChip(const ChipReport& chip, const QDateTime& started) {

@@ -38,18 +38,16 @@ const QString Usage = "quorven-cli job create JOB --device NAME [--steps LIST] [
                       " [OPTIONS] FILE | job check JOB | job show JOB | job run JOB [OPTIONS]";
 
 // The value of a job's own option, taken out of words; nothing when absent.
-std::optional<QString> TakeOption(QStringList& words, const QString& name, QString* fault) {
+Result<std::optional<QString>> TakeOption(QStringList& words, const QString& name) {
+  using Value = std::optional<QString>;
   for (int i = 0; i < words.size(); ++i) {
-    if (words[i].startsWith(name + "=")) return words.takeAt(i).mid(name.size() + 1);
+    if (words[i].startsWith(name + "=")) return Value(words.takeAt(i).mid(name.size() + 1));
     if (words[i] != name) continue;
-    if (i + 1 >= words.size() || words[i + 1].startsWith('-')) {
-      *fault = name + " needs a value";
-      return std::nullopt;
-    }
+    if (i + 1 >= words.size() || words[i + 1].startsWith('-')) return Problem(name + " needs a value");
     words.removeAt(i);
-    return words.takeAt(i);
+    return Value(words.takeAt(i));
   }
-  return std::nullopt;
+  return Value();
 }
 
 bool TakeSwitch(QStringList& words, const QString& name) { return words.removeAll(name) > 0; }
@@ -73,12 +71,13 @@ Result<QStringList> StepVerbs(const std::optional<QString>& given) {
 }
 
 int Create(const QString& jobPath, QStringList words) {
-  QString fault;
-  const std::optional<QString> steps = TakeOption(words, "--steps", &fault);
-  const std::optional<QString> name = TakeOption(words, "--name", &fault);
-  const std::optional<QString> units = TakeOption(words, "--units", &fault);
+  const Result<std::optional<QString>> steps = TakeOption(words, "--steps");
+  if (!steps) return Refuse("create", steps.Fault().text);
+  const Result<std::optional<QString>> name = TakeOption(words, "--name");
+  if (!name) return Refuse("create", name.Fault().text);
+  const Result<std::optional<QString>> units = TakeOption(words, "--units");
+  if (!units) return Refuse("create", units.Fault().text);
   const bool operatorRequired = TakeSwitch(words, "--operator-required");
-  if (!fault.isEmpty()) return Refuse("create", fault);
   static const QStringList runTime{"port", "operator", "history", "events", "json", "quiet", "log", "repeat"};
   for (const QString& option : ReadOptionWords(words).names)
     if (runTime.contains(option))
@@ -87,22 +86,22 @@ int Create(const QString& jobPath, QStringList words) {
   if (!o) return Refuse("create", o.Fault().text);
   if (o->device.isEmpty()) return Refuse("create", "a job needs --device NAME");
   if (o->file == "-") return Refuse("create", "a job's image is a file, not standard input");
-  if (auto problem = LoadJobFolder(o->folder, !steps)) return Refuse("create", problem->OneLine());
+  if (auto problem = LoadJobFolder(o->folder, !steps->has_value())) return Refuse("create", problem->OneLine());
   const Result<int16_t> index = FindDevice(o->device);
   if (!index) return Refuse("create", index.Fault().text);
 
   Job job;
-  job.name = name ? *name : QFileInfo(jobPath).completeBaseName();
+  job.name = name->value_or(QFileInfo(jobPath).completeBaseName());
   job.created = IsoTimeText(QDateTime::currentDateTime());
   job.device = Devices[size_t(*index)];
-  const Result<QStringList> verbs = StepVerbs(steps);
+  const Result<QStringList> verbs = StepVerbs(*steps);
   if (!verbs) return Refuse("create", verbs.Fault().text);
   job.steps = *verbs;
   job.skipBlank = o->skipBlank;
   job.operatorRequired = operatorRequired;
-  if (units)
-    for (const QString& port : units->split(',', Qt::SkipEmptyParts)) job.units << PortForJob(jobPath, port);
-  if (units && job.units.isEmpty()) return Refuse("create", "--units needs the units' ports, separated by commas");
+  if (units->has_value())
+    for (const QString& port : (*units)->split(',', Qt::SkipEmptyParts)) job.units << PortForJob(jobPath, port);
+  if (units->has_value() && job.units.isEmpty()) return Refuse("create", "--units needs the units' ports, separated by commas");
 
   const FileFormat format = o->FileFormat();
   if (const auto shown = ContentMismatch(o->file, format); shown && !o->format)
@@ -116,8 +115,8 @@ int Create(const QString& jobPath, QStringList words) {
   if (highest >= job.device.Size && !o->allowOutside)
     return Refuse("create", o->file + ": " + DataBeyondDeviceText(highest, job.device.Name, job.device.Size));
   if (o->serial)
-    if (const QString range = SerialRangeFault(*o->serial, job.device.Size); !range.isEmpty())
-      return Refuse("create", "--serial: " + range);
+    if (const auto range = SerialRangeFault(*o->serial, job.device.Size))
+      return Refuse("create", "--serial: " + range->text);
 
   const Result<QString> sha = FileSha256(o->file);
   if (!sha) return Refuse("create", sha.Fault().OneLine());
@@ -144,10 +143,10 @@ Result<Job> OpenJob(const QString& jobPath, const QString& folder) {
 }
 
 int Check(const QString& jobPath, QStringList words) {
-  QString fault;
-  const QString folder = TakeOption(words, "--folder", &fault).value_or(QString());
-  if (!fault.isEmpty() || !words.isEmpty()) return Refuse("check", fault.isEmpty() ? "takes JOB [--folder DIR] only" : fault);
-  const Result<Job> job = OpenJob(jobPath, folder);
+  const Result<std::optional<QString>> folder = TakeOption(words, "--folder");
+  if (!folder) return Refuse("check", folder.Fault().text);
+  if (!words.isEmpty()) return Refuse("check", "takes JOB [--folder DIR] only");
+  const Result<Job> job = OpenJob(jobPath, folder->value_or(QString()));
   if (!job) return Refuse("check", job.Fault().OneLine());
   const Job& j = *job;
   Write(stdout, QString("%1  %2  SHA-256 %3  CRC-32 %4  ok\n").arg(j.name, j.device.Name, j.image.sha256, j.image.crc32));

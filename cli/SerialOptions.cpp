@@ -5,15 +5,15 @@
 
 MaybeProblem ResolveSerialOptions(CliOptions& o) {
   if (o.serialText.isEmpty()) return {};
-  QString why;
-  o.serial = ParseSerialField(o.serialText, &why, o.serialEncoding.value_or(SerialEncoding::BinLe));
-  if (!o.serial) return Problem(QString("--serial %1: %2").arg(o.serialText, why));
+  const Result<SerialField> field = ParseSerialField(o.serialText, o.serialEncoding.value_or(SerialEncoding::BinLe));
+  if (!field) return Problem(QString("--serial %1: %2").arg(o.serialText, field.Fault().text));
+  o.serial = *field;
   if (!o.serialFile.isEmpty() && !o.serialList.isEmpty())
     return Problem("give --serial-file or --serial-list, not both: a number is counted or taken from the list");
   if (o.serialEnd) {
     if (!o.serialList.isEmpty()) return Problem("--serial-end ends a range counted from START, not --serial-list");
-    if (const QString fault = SerialEndFault(*o.serial, *o.serialEnd); !fault.isEmpty())
-      return Problem(QString("--serial-end %1: %2").arg(*o.serialEnd).arg(fault));
+    if (const auto fault = SerialEndFault(*o.serial, *o.serialEnd))
+      return Problem(QString("--serial-end %1: %2").arg(*o.serialEnd).arg(fault->text));
     o.serial->end = o.serialEnd;
   }
   return {};

@@ -42,8 +42,8 @@ public:
 
 private:
   // What every worker would refuse before its first frame, refused once
-  // before any is started; empty when nothing is.
-  QString Refusal() const;
+  // before any is started; nothing when nothing is.
+  MaybeProblem Refusal() const;
   // With --job: whether the catalogue's record and the image on disk (read
   // again before every round, before any worker starts) are still the
   // job's; says why not on stderr.
@@ -213,16 +213,17 @@ void Station::PrintJson(ExitCode code) const {
   Print(stdout, QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) + '\n');
 }
 
-QString Station::Refusal() const {
+MaybeProblem Station::Refusal() const {
   for (const StationUnit* unit : workers.Units()) {
     CliOptions job = o.job;
     job.historyPath = o.historyPath;
     job.file = FileOf(*unit);
-    if (const auto clash = FileRoleClash(FileRolesOf(job))) return clash->text;
+    if (auto clash = FileRoleClash(FileRolesOf(job))) return clash;
   }
   if (o.historyPath.isEmpty()) return {};
   History history;
-  return history.Open(o.historyPath);
+  if (const QString fault = history.Open(o.historyPath); !fault.isEmpty()) return Problem(fault);
+  return std::nullopt;
 }
 
 bool Station::JobHolds() const {
@@ -233,8 +234,8 @@ bool Station::JobHolds() const {
 }
 
 int Station::Run() {
-  if (const QString refusal = Refusal(); !refusal.isEmpty()) {
-    Print(stderr, "quorven-cli station: " + refusal + "\n");
+  if (const auto refusal = Refusal()) {
+    Print(stderr, "quorven-cli station: " + refusal->text + "\n");
     return ExitUsage;
   }
   if (o.job.job)

@@ -102,16 +102,16 @@ public:
     if (!v.isObject()) Missing(key, "an object");
     return v.toObject();
   }
-  QString Fault() const { return fault; }
+  MaybeProblem Fault() const { return fault; }
   void Refuse(const char* key, const QString& what) { Missing(key, what); }
 
 private:
   void Missing(const char* key, const QString& what) {
-    if (fault.isEmpty()) fault = QString("the job's %1%2 is missing or not %3").arg(where, key, what);
+    if (!fault) fault = Problem(QString("the job's %1%2 is missing or not %3").arg(where, key, what));
   }
   QJsonObject object;
   QString where;
-  QString fault;
+  MaybeProblem fault;
 };
 
 DeviceInfo DeviceFrom(Members& m) {
@@ -159,7 +159,7 @@ Result<Job> ParseJob(const QByteArray& content) {
   job.operatorRequired = top.Flag("operator_required");
   Members device(top.Object("device"), "device.");
   job.device = DeviceFrom(device);
-  if (!device.Fault().isEmpty()) return Problem(device.Fault());
+  if (auto fault = device.Fault()) return *fault;
 
   Members image(top.Object("image"), "image.");
   job.image.path = image.Text("path");
@@ -180,7 +180,7 @@ Result<Job> ParseJob(const QByteArray& content) {
   }
   if (!steps.isArray() || job.steps.isEmpty()) sequence.Refuse("steps", "a list of step names");
 
-  QString serialFault;
+  MaybeProblem serialFault;
   if (json.contains("serial")) {
     Members serial(top.Object("serial"), "serial.");
     JobSerial s;
@@ -210,8 +210,8 @@ Result<Job> ParseJob(const QByteArray& content) {
     }
     if (!units.isArray() || job.units.isEmpty()) top.Refuse("units", "a list of ports");
   }
-  for (const QString& fault : {top.Fault(), image.Fault(), sequence.Fault(), serialFault})
-    if (!fault.isEmpty()) return Problem(fault);
+  for (const MaybeProblem& fault : {top.Fault(), image.Fault(), sequence.Fault(), serialFault})
+    if (fault) return *fault;
   return job;
 }
 

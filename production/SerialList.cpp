@@ -19,7 +19,7 @@ bool IsHeader(const QString& line) {
 
 }  // namespace
 
-std::optional<uint64_t> SerialList::Take(const SerialField&, QString* error) {
+Result<uint64_t> SerialList::Take(const SerialField&) {
   QHash<QString, int> counts;
   for (Line& line : lines) {
     if (line.written.isEmpty()) continue;
@@ -29,11 +29,10 @@ std::optional<uint64_t> SerialList::Take(const SerialField&, QString* error) {
     }
     ++counts[line.status];
   }
-  *error = QString("no number of the list is left (%1 used, %2 failed, %3 reserved)")
-               .arg(counts.value(Used))
-               .arg(counts.value(Failed))
-               .arg(counts.value(Reserved));
-  return std::nullopt;
+  return Problem(QString("no number of the list is left (%1 used, %2 failed, %3 reserved)")
+                     .arg(counts.value(Used))
+                     .arg(counts.value(Failed))
+                     .arg(counts.value(Reserved)));
 }
 
 void SerialList::Settle(const SerialField&, uint64_t number, SerialState state) {
@@ -71,7 +70,7 @@ QByteArray SerialList::Text() const {
   return text;
 }
 
-std::optional<SerialList> SerialList::Parse(const QByteArray& text, QString* error) {
+Result<SerialList> SerialList::Parse(const QByteArray& text) {
   SerialList list;
   if (text.contains("\r\n")) list.lineEnd = "\r\n";
   QStringList rows = QString::fromUtf8(text).split('\n');
@@ -82,10 +81,7 @@ std::optional<SerialList> SerialList::Parse(const QByteArray& text, QString* err
   for (int i = 0; i < rows.size(); ++i) {
     const QString row = QString(rows[i]).remove('\r');
     const int lineNumber = i + 1;
-    const auto fail = [&](const QString& why) {
-      *error = QString("line %1: %2").arg(lineNumber).arg(why);
-      return std::nullopt;
-    };
+    const auto fail = [&](const QString& why) { return Problem(QString("line %1: %2").arg(lineNumber).arg(why)); };
     const QString shown = QString("\"%1\"").arg(row.trimmed().left(40));
     Line line;
     if (row.trimmed().isEmpty() || (!seenNumber && IsHeader(row))) {
@@ -109,9 +105,6 @@ std::optional<SerialList> SerialList::Parse(const QByteArray& text, QString* err
     seenNumber = true;
     list.lines << line;
   }
-  if (!seenNumber) {
-    *error = "the serial list holds no serial number";
-    return std::nullopt;
-  }
+  if (!seenNumber) return Problem("the serial list holds no serial number");
   return list;
 }

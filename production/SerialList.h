@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/Problem.h"
+
 struct SerialField;
 enum class SerialState;
 
@@ -18,9 +20,8 @@ enum class SerialState;
 // left the computer is free again, and the next chip takes it.
 class SerialList {
 public:
-  // The first free number, now reserved; nothing, with the reason, when
-  // every line has a status.
-  std::optional<uint64_t> Take(const SerialField& field, QString* error);
+  // The first free number, now reserved; the reason when every line has a status.
+  Result<uint64_t> Take(const SerialField& field);
   void Settle(const SerialField& field, uint64_t number, SerialState state);
   // The numbers no chip has had yet.
   QList<uint64_t> Free() const;
@@ -29,7 +30,7 @@ public:
   QByteArray Text() const;
   // A list whose lines repeat a number, or hold anything but a number and a
   // known status, is refused: a number taken from it might be in a chip already.
-  static std::optional<SerialList> Parse(const QByteArray& text, QString* error);
+  static Result<SerialList> Parse(const QByteArray& text);
 
 private:
   struct Line {

@@ -25,79 +25,76 @@ QString EncodingNote(SerialEncoding encoding) {
 // it, all under the lock; without the file, fresh is the book (or, without
 // one, the file must be there).
 template <typename Book, typename Change>
-QString UpdateFile(const QString& path, const std::optional<Book>& fresh, const Change& change) {
+MaybeProblem UpdateFile(const QString& path, const std::optional<Book>& fresh, const Change& change) {
   FileLock lock;
-  if (const auto fault = lock.Lock(SerialLockPath(path))) return fault->OneLine();
+  if (auto fault = lock.Lock(SerialLockPath(path))) return fault;
   std::optional<Book> book = fresh;
   if (QFile::exists(path)) {
     const Result<QByteArray> content = ReadWholeFile(path);
-    if (!content) return content.Fault().OneLine();
-    QString error;
-    book = Book::Parse(*content, &error);
-    if (!book) return path + ": " + error;
+    if (!content) return content.Fault();
+    const Result<Book> parsed = Book::Parse(*content);
+    if (!parsed) return Problem::InFile(path, parsed.Fault().text);
+    book = *parsed;
   }
-  if (!book) return path + ": the serial list does not exist";
-  if (const QString refused = change(*book); !refused.isEmpty()) return refused;
-  if (const auto problem = ReplaceFile(path, book->Text())) return problem->OneLine();
-  return {};
+  if (!book) return Problem::InFile(path, "the serial list does not exist");
+  if (auto refused = change(*book)) return refused;
+  return ReplaceFile(path, book->Text());
 }
 
 }  // namespace
 
-std::optional<SerialField> ParseSerialField(const QString& text, QString* error, SerialEncoding encoding) {
+Result<SerialField> ParseSerialField(const QString& text, SerialEncoding encoding) {
   const QStringList parts = text.split(':');
-  const auto fail = [&](const QString& why) {
-    *error = why;
-    return std::nullopt;
-  };
   if (parts.size() < 2 || parts.size() > 4)
-    return fail("expected ADDR:WIDTH[:START[:STEP]], e.g. 7FF0:4 or 7FF0:4:1000:1");
+    return Problem("expected ADDR:WIDTH[:START[:STEP]], e.g. 7FF0:4 or 7FF0:4:1000:1");
   SerialField field;
   field.encoding = encoding;
   const auto address = HexTextValue(parts[0]);
-  if (!address || *address >= uint64_t(BufferSize)) return fail("ADDR must be a hexadecimal address inside the buffer");
+  if (!address || *address >= uint64_t(BufferSize))
+    return Problem("ADDR must be a hexadecimal address inside the buffer");
   field.address = int32_t(*address);
   const int widest = SerialMaxWidth(encoding);
   const auto width = DecimalValue(parts[1]);
   if (!width || *width < 1 || *width > uint64_t(widest))
-    return fail(QString("WIDTH must be a decimal number of bytes from 1 to %1%2").arg(widest).arg(EncodingNote(encoding)));
+    return Problem(
+        QString("WIDTH must be a decimal number of bytes from 1 to %1%2").arg(widest).arg(EncodingNote(encoding)));
   field.width = int(*width);
   if (parts.size() > 2) {
     const auto start = DecimalOrHexValue(parts[2]);
-    if (!start) return fail("START must be a decimal number or a hexadecimal one after 0x");
+    if (!start) return Problem("START must be a decimal number or a hexadecimal one after 0x");
     field.start = *start;
   }
   if (parts.size() > 3) {
     const auto step = DecimalOrHexValue(parts[3]);
-    if (!step || *step == 0) return fail("STEP must be a decimal number (or 0x-hexadecimal) of at least 1");
+    if (!step || *step == 0) return Problem("STEP must be a decimal number (or 0x-hexadecimal) of at least 1");
     field.step = *step;
   }
-  if (const QString fault = SerialValueFault(field, field.start); !fault.isEmpty()) return fail(fault);
+  if (auto fault = SerialValueFault(field, field.start)) return *fault;
   return field;
 }
 
-QString SerialRangeFault(const SerialField& field, int32_t chipSize) {
-  if (int64_t(field.address) + field.width <= chipSize) return {};
-  return QString("the serial number's %1 bytes from address %2H do not lie inside the chip's range 0H to %3H")
+MaybeProblem SerialRangeFault(const SerialField& field, int32_t chipSize) {
+  if (int64_t(field.address) + field.width <= chipSize) return std::nullopt;
+  return Problem(QString("the serial number's %1 bytes from address %2H do not lie inside the chip's range 0H to %3H")
       .arg(field.width)
       .arg(QString::number(field.address, 16).toUpper())
-      .arg(QString::number(qMax(chipSize - 1, 0), 16).toUpper());
+      .arg(QString::number(qMax(chipSize - 1, 0), 16).toUpper()));
 }
 
-QString SerialEndFault(const SerialField& field, uint64_t end) {
-  if (end < field.start) return QString("the range's end %1 lies below its START %2").arg(end).arg(field.start);
-  if (const QString fault = SerialValueFault(field, end); !fault.isEmpty())
-    return fault + ", so the range cannot reach it";
-  return {};
+MaybeProblem SerialEndFault(const SerialField& field, uint64_t end) {
+  if (end < field.start)
+    return Problem(QString("the range's end %1 lies below its START %2").arg(end).arg(field.start));
+  if (const auto fault = SerialValueFault(field, end)) return Problem(fault->text + ", so the range cannot reach it");
+  return std::nullopt;
 }
 
-QString SerialValueFault(const SerialField& field, uint64_t value) {
-  if (EncodedSerial(field.encoding, field.width, value)) return {};
-  return QString("the serial number %1 does not fit in %2 byte%3%4")
-      .arg(value)
-      .arg(field.width)
-      .arg(field.width > 1 ? "s" : "")
-      .arg(EncodingNote(field.encoding));
+MaybeProblem SerialValueFault(const SerialField& field, uint64_t value) {
+  if (EncodedSerial(field.encoding, field.width, value)) return std::nullopt;
+  return Problem(QString("the serial number %1 does not fit in %2 byte%3%4")
+                     .arg(value)
+                     .arg(field.width)
+                     .arg(field.width > 1 ? "s" : "")
+                     .arg(EncodingNote(field.encoding)));
 }
 
 QByteArray SerialFieldBytes(const SerialField& field, uint64_t value) {
@@ -114,41 +111,29 @@ std::optional<uint64_t> NextSerial(const SerialField& field, uint64_t value) {
   return value + field.step;
 }
 
-std::optional<uint64_t> ReadSerialFile(const QString& path, QString* error) {
-  if (!QFile::exists(path)) return std::nullopt;
+Result<std::optional<uint64_t>> ReadSerialFile(const QString& path) {
+  if (!QFile::exists(path)) return std::optional<uint64_t>();
   const Result<QByteArray> content = ReadWholeFile(path);
-  if (!content) {
-    *error = content.Fault().OneLine();
-    return std::nullopt;
-  }
-  const auto book = SerialBook::Parse(*content, error);
-  if (!book) {
-    *error = path + ": " + *error;
-    return std::nullopt;
-  }
-  return book->next;
+  if (!content) return content.Fault();
+  const Result<SerialBook> book = SerialBook::Parse(*content);
+  if (!book) return Problem::InFile(path, book.Fault().text);
+  return std::optional<uint64_t>(book->next);
 }
 
-QString StoreSerialFile(const QString& path, uint64_t next) {
-  if (const auto problem = ReplaceFile(path, QByteArray::number(qulonglong(next)) + '\n')) return problem->OneLine();
-  return {};
+MaybeProblem StoreSerialFile(const QString& path, uint64_t next) {
+  return ReplaceFile(path, QByteArray::number(qulonglong(next)) + '\n');
 }
 
-std::optional<uint64_t> SerialBook::Take(const SerialField& field, QString* error) {
+Result<uint64_t> SerialBook::Take(const SerialField& field) {
   const auto smallest = std::min_element(returned.begin(), returned.end());
   const uint64_t number = smallest != returned.end() ? *smallest : next;
-  if (field.end && number > *field.end) {
-    *error = QString("--serial-end: the serial range ends at %1").arg(qulonglong(*field.end));
-    return std::nullopt;
-  }
+  if (field.end && number > *field.end)
+    return Problem(QString("--serial-end: the serial range ends at %1").arg(qulonglong(*field.end)));
   if (smallest != returned.end()) {
     returned.erase(smallest);
   } else {
     const auto after = NextSerial(field, next);
-    if (!after) {
-      *error = QString("--serial: no serial number follows %1").arg(qulonglong(next));
-      return std::nullopt;
-    }
+    if (!after) return Problem(QString("--serial: no serial number follows %1").arg(qulonglong(next)));
     next = *after;
   }
   reserved.append(number);
@@ -180,16 +165,14 @@ QByteArray SerialBook::Text() const {
   return text;
 }
 
-std::optional<SerialBook> SerialBook::Parse(const QByteArray& text, QString* error) {
+Result<SerialBook> SerialBook::Parse(const QByteArray& text) {
   const QStringList lines = QString::fromLatin1(text).split('\n');
   SerialBook book;
   // The line each number of the book came from.
   QHash<uint64_t, int> listedAt;
   int firstLine = 0;
-  const auto fail = [&](int line, const QString& why) {
-    *error = QString("line %1: %2").arg(line).arg(why);
-    return std::nullopt;
-  };
+  // Not Problem::AtLine: these messages have always said "line" in small letters.
+  const auto fail = [](int line, const QString& why) { return Problem(QString("line %1: %2").arg(line).arg(why)); };
   for (int i = 0; i < lines.size(); ++i) {
     const QString line = lines[i].trimmed();
     if (line.isEmpty()) continue;
@@ -243,7 +226,7 @@ SerialSource SerialSource::FromList(const SerialField& field, const QString& pat
 }
 
 template <typename Change>
-QString SerialSource::Update(const Change& change) {
+MaybeProblem SerialSource::Update(const Change& change) {
   if (path.isEmpty()) return change(memory);
   if (fromList) return UpdateFile<SerialList>(path, std::nullopt, change);
   SerialBook fresh;
@@ -251,15 +234,15 @@ QString SerialSource::Update(const Change& change) {
   return UpdateFile<SerialBook>(path, fresh, change);
 }
 
-std::optional<uint64_t> SerialSource::Reserve(QString* error) {
-  std::optional<uint64_t> number;
-  *error = Update([&](auto& book) {
-    QString refused;
-    number = book.Take(field, &refused);
-    if (fromList && !refused.isEmpty()) refused = "--serial-list " + path + ": " + refused;
-    return refused;
+Result<uint64_t> SerialSource::Reserve() {
+  uint64_t number = 0;
+  const auto refused = Update([&](auto& book) -> MaybeProblem {
+    const Result<uint64_t> taken = book.Take(field);
+    if (!taken) return fromList ? Problem("--serial-list " + path + ": " + taken.Fault().text) : taken.Fault();
+    number = *taken;
+    return std::nullopt;
   });
-  if (!error->isEmpty()) return std::nullopt;
+  if (refused) return *refused;
   return number;
 }
 
@@ -269,10 +252,10 @@ SerialState SerialSource::StateAfter(bool passed, bool reachedChip) const {
   return reachedChip ? SerialState::Spent : SerialState::Returned;
 }
 
-QString SerialSource::Settle(uint64_t number, SerialState state) {
-  return Update([&](auto& book) {
+MaybeProblem SerialSource::Settle(uint64_t number, SerialState state) {
+  return Update([&](auto& book) -> MaybeProblem {
     book.Settle(field, number, state);
-    return QString();
+    return std::nullopt;
   });
 }
 

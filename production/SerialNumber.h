@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/Problem.h"
 #include "production/SerialEncoding.h"
 #include "production/SerialList.h"
 
@@ -22,16 +23,15 @@ struct SerialField {
 // ADDR:WIDTH[:START[:STEP]]: ADDR hexadecimal, WIDTH decimal from 1 to what
 // the encoding fills (8 for binary), START and STEP decimal or
 // 0x-hexadecimal (defaults 1 and 1, STEP at least 1), START written as the
-// encoding has it. Nothing, with the reason in error, for anything else.
-std::optional<SerialField> ParseSerialField(const QString& text, QString* error,
-                                            SerialEncoding encoding = SerialEncoding::BinLe);
-// Why the field cannot end its range at end; empty when it can.
-QString SerialEndFault(const SerialField& field, uint64_t end);
+// encoding has it. The reason for anything else.
+Result<SerialField> ParseSerialField(const QString& text, SerialEncoding encoding = SerialEncoding::BinLe);
+// Why the field cannot end its range at end; nothing when it can.
+MaybeProblem SerialEndFault(const SerialField& field, uint64_t end);
 
-// Why the field does not lie inside a chip of this size; empty when it does.
-QString SerialRangeFault(const SerialField& field, int32_t chipSize);
-// Why value cannot be written in the field's width and encoding; empty when it can.
-QString SerialValueFault(const SerialField& field, uint64_t value);
+// Why the field does not lie inside a chip of this size; nothing when it does.
+MaybeProblem SerialRangeFault(const SerialField& field, int32_t chipSize);
+// Why value cannot be written in the field's width and encoding; nothing when it can.
+MaybeProblem SerialValueFault(const SerialField& field, uint64_t value);
 
 // The bytes value takes in the field (empty when it does not fit).
 QByteArray SerialFieldBytes(const SerialField& field, uint64_t value);
@@ -43,11 +43,11 @@ void WriteSerial(const SerialField& field, uint64_t value);
 std::optional<uint64_t> NextSerial(const SerialField& field, uint64_t value);
 
 // The serial file holds the next number to use, as decimal text. Reading a
-// file that does not exist gives nothing and no error (the run starts at
-// START); a file that holds anything else is an error.
-std::optional<uint64_t> ReadSerialFile(const QString& path, QString* error);
+// file that does not exist gives nothing and no problem (the run starts at
+// START); a file that holds anything else is a problem.
+Result<std::optional<uint64_t>> ReadSerialFile(const QString& path);
 // Replaces the file in one step; the reason when it could not.
-QString StoreSerialFile(const QString& path, uint64_t next);
+MaybeProblem StoreSerialFile(const QString& path, uint64_t next);
 
 // --serial-failed: what a failed chip's number becomes.
 enum class SerialFailed { Reuse, Skip };
@@ -73,9 +73,9 @@ struct SerialBook {
   QList<uint64_t> reserved;
   QList<uint64_t> returned;
 
-  // The smallest number given back, else the next one; nothing, with the
-  // reason, when no number would follow it or it lies past the range's end.
-  std::optional<uint64_t> Take(const SerialField& field, QString* error);
+  // The smallest number given back, else the next one; the reason when no
+  // number would follow it or it lies past the range's end.
+  Result<uint64_t> Take(const SerialField& field);
   // The number is used up: its chip passed, or may carry it.
   void Commit(uint64_t number);
   // The chip failed: the next chip gets the number.
@@ -84,7 +84,7 @@ struct SerialBook {
   void Settle(const SerialField& field, uint64_t number, SerialState state);
 
   QByteArray Text() const;
-  static std::optional<SerialBook> Parse(const QByteArray& text, QString* error);
+  static Result<SerialBook> Parse(const QByteArray& text);
 };
 
 // The file whose lock guards every change of the serial file.
@@ -100,18 +100,18 @@ public:
   // Taken from the serial list at path.
   static SerialSource FromList(const SerialField& field, const QString& path, SerialFailed failed);
 
-  // The number for the chip about to be programmed; nothing, with the reason.
-  std::optional<uint64_t> Reserve(QString* error);
+  // The number for the chip about to be programmed, or why there is none.
+  Result<uint64_t> Reserve();
   // What the number of a chip that ended becomes; reachedChip: a frame
   // carried a byte of it.
   SerialState StateAfter(bool passed, bool reachedChip) const;
   // Keeps that in the file; the reason when the file could not take it.
-  QString Settle(uint64_t number, SerialState state);
+  MaybeProblem Settle(uint64_t number, SerialState state);
 
 private:
   // Applies change to the counter or the list, in the file under its lock.
   template <typename Change>
-  QString Update(const Change& change);
+  MaybeProblem Update(const Change& change);
 
   SerialField field;
   QString path;

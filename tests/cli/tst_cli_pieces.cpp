@@ -325,14 +325,13 @@ private slots:
   void parsesSerialSpecs() {
     QFETCH(QString, text);
     QFETCH(QString, field);
-    QString error;
-    const auto parsed = ParseSerialField(text, &error);
+    const Result<SerialField> parsed = ParseSerialField(text);
     if (field.startsWith('!')) {
       QVERIFY(!parsed);
-      QVERIFY2(error.contains(field.mid(1)), qPrintable(error));
+      QVERIFY2(parsed.Fault().text.contains(field.mid(1)), qPrintable(parsed.Fault().text));
       return;
     }
-    QVERIFY2(parsed, qPrintable(error));
+    QVERIFY2(parsed, qPrintable(parsed ? QString() : parsed.Fault().text));
     QCOMPARE(QString("%1:%2:%3:%4").arg(parsed->address, 0, 16).arg(parsed->width).arg(parsed->start).arg(parsed->step),
              field);
   }
@@ -373,7 +372,7 @@ private slots:
     field.address = 0x100;
     field.width = width;
     field.encoding = *SerialEncodingNamed(encoding);
-    QCOMPARE(SerialValueFault(field, value).isEmpty(), !bytes.isEmpty());
+    QCOMPARE(!SerialValueFault(field, value), !bytes.isEmpty());
     if (bytes.isEmpty()) return;
     WriteSerial(field, value);
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(&Buffer[0x100]), width), bytes);
@@ -385,14 +384,14 @@ private slots:
     SerialField field;
     field.address = 0x1FFE;
     field.width = 2;
-    QVERIFY(SerialRangeFault(field, 0x2000).isEmpty());
+    QVERIFY(!SerialRangeFault(field, 0x2000));
     field.width = 3;
-    QVERIFY(SerialRangeFault(field, 0x2000).contains("do not lie inside the chip's range 0H to 1FFFH"));
+    QVERIFY(SerialRangeFault(field, 0x2000)->text.contains("do not lie inside the chip's range 0H to 1FFFH"));
     field.width = 2;
-    QVERIFY(SerialValueFault(field, 0xFFFF).isEmpty());
-    QVERIFY(SerialValueFault(field, 0x10000).contains("does not fit in 2 bytes"));
+    QVERIFY(!SerialValueFault(field, 0xFFFF));
+    QVERIFY(SerialValueFault(field, 0x10000)->text.contains("does not fit in 2 bytes"));
     field.width = 8;
-    QVERIFY(SerialValueFault(field, UINT64_MAX).isEmpty());
+    QVERIFY(!SerialValueFault(field, UINT64_MAX));
     field.step = 5;
     QCOMPARE(NextSerial(field, 10), std::optional<uint64_t>(15));
     QCOMPARE(NextSerial(field, UINT64_MAX - 2), std::optional<uint64_t>());
@@ -401,22 +400,25 @@ private slots:
   void keepsTheNextSerialNumberInItsFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath("serial.txt");
-    QString error;
-    QCOMPARE(ReadSerialFile(path, &error), std::optional<uint64_t>());
-    QVERIFY2(error.isEmpty(), "a missing file starts at START");
-    QVERIFY(StoreSerialFile(path, 1234).isEmpty());
-    QCOMPARE(ReadSerialFile(path, &error), std::optional<uint64_t>(1234));
+    const Result<std::optional<uint64_t>> missing = ReadSerialFile(path);
+    QVERIFY2(missing, "a missing file starts at START");
+    QVERIFY(!missing->has_value());
+    QVERIFY(!StoreSerialFile(path, 1234));
+    QCOMPARE(*ReadSerialFile(path), std::optional<uint64_t>(1234));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(" 0x20\r\n");
     file.close();
-    QCOMPARE(ReadSerialFile(path, &error), std::optional<uint64_t>(32));
+    QCOMPARE(*ReadSerialFile(path), std::optional<uint64_t>(32));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("twelve");
     file.close();
-    QCOMPARE(ReadSerialFile(path, &error), std::optional<uint64_t>());
-    QVERIFY2(error.contains("holds \"twelve\", not the next serial number"), qPrintable(error));
-    QVERIFY(StoreSerialFile(dir.filePath("no/such/folder/n.txt"), 1).contains("cannot be written"));
+    const Result<std::optional<uint64_t>> twelve = ReadSerialFile(path);
+    QVERIFY(!twelve);
+    QVERIFY2(twelve.Fault().OneLine().contains("holds \"twelve\", not the next serial number"),
+             qPrintable(twelve.Fault().OneLine()));
+    const MaybeProblem unwritable = StoreSerialFile(dir.filePath("no/such/folder/n.txt"), 1);
+    QVERIFY(unwritable && unwritable->OneLine().contains("cannot be written"));
   }
 
   void choosesThePort_data() {

@@ -66,45 +66,47 @@ private slots:
     field.step = 10;
     SerialBook book;
     book.next = 100;
-    QString error;
-    const auto a = book.Take(field, &error), b = book.Take(field, &error), c = book.Take(field, &error);
+    const auto a = book.Take(field), b = book.Take(field), c = book.Take(field);
     QCOMPARE((QList<uint64_t>{*a, *b, *c}), (QList<uint64_t>{100, 110, 120}));
     // b fails while c is still running: b goes to the next chip, not behind c.
     book.GiveBack(field, *b);
     book.Commit(*a);
     QCOMPARE(book.Text(), QByteArray("130\nreserved 120\nreturned 110\n"));
-    QCOMPARE(*book.Take(field, &error), uint64_t(110));
+    QCOMPARE(*book.Take(field), uint64_t(110));
     // The last number handed out comes back: the file reads as before it was taken.
     book.GiveBack(field, 110);
     book.Commit(120);
     QCOMPARE(book.Text(), QByteArray("130\nreturned 110\n"));
-    const auto parsed = SerialBook::Parse(book.Text(), &error);
-    QVERIFY2(parsed, qPrintable(error));
+    const auto parsed = SerialBook::Parse(book.Text());
+    QVERIFY2(parsed, qPrintable(parsed ? QString() : parsed.Fault().text));
     QCOMPARE(parsed->Text(), book.Text());
-    QVERIFY(!SerialBook::Parse("130\nlent 4\n", &error));
-    QVERIFY2(error.contains("holds \"lent 4\""), qPrintable(error));
+    const auto lent = SerialBook::Parse("130\nlent 4\n");
+    QVERIFY(!lent);
+    QVERIFY2(lent.Fault().text.contains("holds \"lent 4\""), qPrintable(lent.Fault().text));
     book = {};
     book.next = UINT64_MAX - 1;
-    QVERIFY(!book.Take(field, &error));
-    QVERIFY2(error.contains("no serial number follows"), qPrintable(error));
+    const auto past = book.Take(field);
+    QVERIFY(!past);
+    QVERIFY2(past.Fault().text.contains("no serial number follows"), qPrintable(past.Fault().text));
   }
 
   void serialListHandsOutItsLinesInOrder() {
     SerialField field;
-    QString error;
-    auto list = SerialList::Parse("Serial,Status\n10,used\n\n0x20\n30,reserved\n40\n50\n", &error);
-    QVERIFY2(list, qPrintable(error));
-    QCOMPARE(list->Free(), (QList<uint64_t>{0x20, 40, 50}));
-    const auto a = list->Take(field, &error), b = list->Take(field, &error), c = list->Take(field, &error);
+    const auto parsed = SerialList::Parse("Serial,Status\n10,used\n\n0x20\n30,reserved\n40\n50\n");
+    QVERIFY2(parsed, qPrintable(parsed ? QString() : parsed.Fault().text));
+    SerialList list = *parsed;
+    QCOMPARE(list.Free(), (QList<uint64_t>{0x20, 40, 50}));
+    const auto a = list.Take(field), b = list.Take(field), c = list.Take(field);
     QCOMPARE((QList<uint64_t>{*a, *b, *c}), (QList<uint64_t>{0x20, 40, 50}));
-    QVERIFY(!list->Take(field, &error));
-    QCOMPARE(error, QString("no number of the list is left (1 used, 0 failed, 4 reserved)"));
-    list->Settle(field, 0x20, SerialState::Returned);
-    list->Settle(field, 40, SerialState::Spent);
-    list->Settle(field, 50, SerialState::Committed);
-    QCOMPARE(list->Text(), QByteArray("Serial,Status\n10,used\n\n0x20\n30,reserved\n40,failed\n50,used\n"));
+    const auto none = list.Take(field);
+    QVERIFY(!none);
+    QCOMPARE(none.Fault().text, QString("no number of the list is left (1 used, 0 failed, 4 reserved)"));
+    list.Settle(field, 0x20, SerialState::Returned);
+    list.Settle(field, 40, SerialState::Spent);
+    list.Settle(field, 50, SerialState::Committed);
+    QCOMPARE(list.Text(), QByteArray("Serial,Status\n10,used\n\n0x20\n30,reserved\n40,failed\n50,used\n"));
     // The number given back is the next chip's.
-    QCOMPARE(*list->Take(field, &error), uint64_t(0x20));
+    QCOMPARE(*list.Take(field), uint64_t(0x20));
   }
 
   void refusesASerialListThatContradictsItself_data() {
@@ -120,9 +122,9 @@ private slots:
   void refusesASerialListThatContradictsItself() {
     QFETCH(QByteArray, text);
     QFETCH(QString, reason);
-    QString error;
-    QVERIFY(!SerialList::Parse(text, &error));
-    QVERIFY2(error.startsWith(reason), qPrintable(error));
+    const auto parsed = SerialList::Parse(text);
+    QVERIFY(!parsed);
+    QVERIFY2(parsed.Fault().text.startsWith(reason), qPrintable(parsed.Fault().text));
   }
 
   void serialFileSettlesUnderTheLock_data() {
@@ -139,13 +141,12 @@ private slots:
     field.start = 5;
     const QString path = dir.filePath("next.txt");
     SerialSource one(field, path, SerialFailed(failed)), other(field, path, SerialFailed(failed));
-    QString error;
-    QCOMPARE(*one.Reserve(&error), uint64_t(5));
-    QCOMPARE(*other.Reserve(&error), uint64_t(6));
-    QVERIFY(one.Settle(5, one.StateAfter(true, false)).isEmpty());
-    QVERIFY(other.Settle(6, other.StateAfter(false, false)).isEmpty());
-    QCOMPARE(*one.Reserve(&error), uint64_t(failed == int(SerialFailed::Reuse) ? 6 : 7));
-    QVERIFY(one.Settle(failed == int(SerialFailed::Reuse) ? 6 : 7, one.StateAfter(true, false)).isEmpty());
+    QCOMPARE(*one.Reserve(), uint64_t(5));
+    QCOMPARE(*other.Reserve(), uint64_t(6));
+    QVERIFY(!one.Settle(5, one.StateAfter(true, false)));
+    QVERIFY(!other.Settle(6, other.StateAfter(false, false)));
+    QCOMPARE(*one.Reserve(), uint64_t(failed == int(SerialFailed::Reuse) ? 6 : 7));
+    QVERIFY(!one.Settle(failed == int(SerialFailed::Reuse) ? 6 : 7, one.StateAfter(true, false)));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), file);
