@@ -19,6 +19,7 @@
 #include "production/ExitCodes.h"
 #include "production/IsoTime.h"
 #include "production/Job.h"
+#include "production/JobChecks.h"
 
 using namespace modFunc;
 
@@ -62,13 +63,6 @@ MaybeProblem ReadFolder(const QString& folder, bool withAuto) {
   return LoadSettingsFiles(withAuto);
 }
 
-// The catalogue's record of the job's device and the image on disk, as the job has them.
-MaybeProblem CheckJobHere(const Job& job, const QString& jobPath) {
-  const Result<int16_t> index = FindDevice(job.device.Name);
-  if (auto fault = JobDeviceFault(job, index ? &Devices[size_t(*index)] : nullptr)) return Problem::InFile(jobPath, fault->text);
-  return JobImageFault(job, jobPath);
-}
-
 // The steps by their verbs, or the Auto sequence of auto.cfg.
 Result<QStringList> StepVerbs(const std::optional<QString>& given) {
   QStringList known;
@@ -86,15 +80,6 @@ Result<QStringList> StepVerbs(const std::optional<QString>& given) {
   if (steps.isEmpty()) return Problem("the job has no steps: give --steps, or an Auto sequence in auto.cfg");
   return steps;
 }
-
-QList<int> AutoCodes(const QStringList& verbs) {
-  QList<int> codes;
-  for (const QString& verb : verbs)
-    for (const OperationInfo& info : AutoStepOperations())
-      if (info.verb == verb) codes << *info.autoCode;
-  return codes;
-}
-
 
 int Create(const QString& jobPath, QStringList words) {
   QString fault;
@@ -159,7 +144,7 @@ Result<Job> OpenJob(const QString& jobPath, const QString& folder) {
   Result<Job> job = ReadJobFile(jobPath);
   if (!job) return job;
   if (auto problem = ReadFolder(folder, false)) return *problem;
-  if (auto problem = CheckJobHere(*job, jobPath)) return *problem;
+  if (auto problem = JobRunFault(*job, jobPath)) return *problem;
   return job;
 }
 
@@ -217,7 +202,7 @@ int Run(const QString& jobPath, const QStringList& words, StopSignals& stop) {
   if (options->help) return Refuse("run", Usage);
   if (job.operatorRequired && options->operatorText.isEmpty())
     return Refuse("run", QString("the job %1 needs the operator's name: give --operator NAME").arg(job.name));
-  options->job = PinnedJob{AutoCodes(job.steps), [job, jobPath] { return CheckJobHere(job, jobPath); },
+  options->job = PinnedJob{JobAutoCodes(job), [job, jobPath] { return JobRunFault(job, jobPath); },
                            QJsonObject{{"name", job.name}, {"digest", job.digest}, {"image_sha256", job.image.sha256}}};
   return RunCommand(*options, stop);
 }
