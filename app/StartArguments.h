@@ -19,7 +19,7 @@ bool IsJobFileName(const QString& fileName);
 // The arguments after the program's name, once the toolkit has taken its own.
 StartArguments ParseStartArguments(const QStringList& args);
 
-constexpr const char* StartUsage = "Usage: quorven [FILE | JOB.qjob] | --version";
+constexpr const char* StartUsage = "Usage: quorven [FILE] | --version";
 
 // False when the window system the toolkit would use has nothing to show
 // windows on; the toolkit would abort there. Read from the environment:
