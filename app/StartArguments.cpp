@@ -11,6 +11,8 @@ StartArguments ParseStartArguments(const QStringList& args) {
   return {StartArguments::Run, arg};
 }
 
+bool IsJobFileName(const QString& fileName) { return fileName.endsWith(".qjob", Qt::CaseInsensitive); }
+
 bool DisplayReachable(const QString& platform, const QString& x11Display, const QString& waylandDisplay) {
   // The platform's name may carry options after a colon.
   const QString name = platform.section(':', 0, 0);

@@ -8,9 +8,13 @@ namespace modFunc {
 struct StartArguments {
   enum Kind { Run, Version, Misuse };
   Kind kind = Run;
-  // A file to open as File > Load does, as given; empty for none.
+  // A file to open as File > Load does (a job as File > Open Job... does),
+  // as given; empty for none.
   QString file;
 };
+
+// True for a name that opens as a job (JOB.qjob), not as a data file.
+bool IsJobFileName(const QString& fileName);
 
 // The arguments after the program's name, once the toolkit has taken its own.
 StartArguments ParseStartArguments(const QStringList& args);

@@ -21,6 +21,12 @@ const DeviceInfo& SelectedDeviceInfo() {
   return Devices[SelectedDevice];
 }
 
+std::optional<int16_t> DeviceIndexNamed(const QString& name) {
+  for (int k = 1; k <= DeviceCount && k <= MaxDevices; ++k)
+    if (Devices[size_t(k)].Name.compare(name, Qt::CaseInsensitive) == 0) return int16_t(k);
+  return std::nullopt;
+}
+
 QString AppFile(const QString& name) { return QDir::toNativeSeparators(AppPath + "/" + name); }
 
 }  // namespace modFunc

@@ -2,6 +2,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "app/DeviceInfo.h"
 
@@ -26,6 +27,9 @@ extern bool Connected;
 
 // Devices(SelectedDevice); the empty record when SelectedDevice names no entry.
 const DeviceInfo& SelectedDeviceInfo();
+// The catalogue index of the record named name (case-insensitive); nothing
+// when no record has that name.
+std::optional<int16_t> DeviceIndexNamed(const QString& name);
 
 // AppPath joined with a file name by the platform's separator.
 QString AppFile(const QString& name);

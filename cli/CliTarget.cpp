@@ -39,8 +39,7 @@ Result<PortChoice> ParsePortChoice(const QString& text) {
 }
 
 Result<int16_t> FindDevice(const QString& text) {
-  for (int k = 1; k <= DeviceCount && k <= MaxDevices; ++k)
-    if (Devices[k].Name.compare(text, Qt::CaseInsensitive) == 0) return int16_t(k);
+  if (const auto named = DeviceIndexNamed(text)) return *named;
   if (const auto index = DecimalValue(text); index && *index >= 1 && *index <= uint64_t(DeviceCount))
     return int16_t(*index);
   return Problem(QString("--device %1: the catalogue (%2 records) has no device of that name or index;"

@@ -18,6 +18,7 @@
 #include "production/ExitCodes.h"
 #include "production/IsoTime.h"
 #include "production/Job.h"
+#include "production/JobChecks.h"
 
 using namespace modFunc;
 
@@ -138,7 +139,7 @@ Result<Job> OpenJob(const QString& jobPath, const QString& folder) {
   Result<Job> job = ReadJobFile(jobPath);
   if (!job) return job;
   if (auto problem = LoadJobFolder(folder, false)) return *problem;
-  if (auto problem = CheckJobHere(*job, jobPath)) return *problem;
+  if (auto problem = JobRunFault(*job, jobPath)) return *problem;
   return job;
 }
 

@@ -10,10 +10,6 @@ struct Job;
 // run of the job does before its first check.
 MaybeProblem LoadJobFolder(const QString& folder, bool withAuto);
 
-// The catalogue's record of the job's device and the image on disk, as the
-// job has them; the catalogue must be loaded.
-MaybeProblem CheckJobHere(const Job& job, const QString& jobPath);
-
 // What a run of the job adds to the options its words make: its sequence,
 // its check before every chip and its stamp on every chip.
 PinnedJob PinJob(const Job& job, const QString& jobPath);

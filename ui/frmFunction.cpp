@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -126,6 +127,7 @@ frmFunction::frmFunction(QWidget* owner)
   connect(tmrTime, &QTimer::timeout, this, &frmFunction::ShowRunTime);
   clockBase.start();
   Form_Load();
+  ShowJob();
   // Every entry in view, without a scroll bar.
   listFunction->setFixedHeight(listFunction->sizeHintForRow(0) * listFunction->count() +
                                2 * listFunction->frameWidth());
@@ -147,7 +149,22 @@ void frmFunction::Form_Load() {
   ops.SkipBlankBlocks = chkSkipBlank->isChecked();
 }
 
+void frmFunction::ShowJob() {
+  const mdiMain* main = mdiMain::Instance();
+  const Job* job = main ? main->OpenedJob() : nullptr;
+  if (!job) return;
+  setWindowTitle("Function - " + job->name);
+  skipBlankFixed = true;
+  // Without its signal: the user's own choice in recent.cfg stays.
+  const QSignalBlocker quiet(chkSkipBlank);
+  chkSkipBlank->setChecked(job->skipBlank);
+  chkSkipBlank->setEnabled(false);
+  ops.SkipBlankBlocks = job->skipBlank;
+}
+
 void frmFunction::cmdRun_Click() {
+  // The job as it was made, or nothing at all reaches the unit.
+  if (mdiMain* main = mdiMain::Instance(); main && main->JobRefusesRun(this)) return;
   const BufferHistory::Change change;
   running = true;
   // The focus Run leaves would land on Stop, where a second Enter would end the run.
@@ -178,7 +195,7 @@ void frmFunction::cmdRun_Click() {
   }
   cmdRun->setEnabled(true);
   cmdClose->setEnabled(true);
-  chkSkipBlank->setEnabled(true);
+  chkSkipBlank->setEnabled(!skipBlankFixed);
   running = false;
   runningAuto = false;
   BlockMainWindow(false);

@@ -74,6 +74,8 @@ protected:
 
 private:
   void Form_Load();
+  // An open job names the window and fixes what Program skips.
+  void ShowJob();
   void tmrWait_Timer();
   // While a run goes on after the window has closed itself, the main
   // window's menus and editor take no input, so that nothing starts a second
@@ -88,4 +90,6 @@ private:
   // The run is the Auto sequence, whose later steps still report here.
   bool runningAuto = false;
   bool mainWindowBlocked = false;
+  // The open job decides "Skip blank blocks", not the user.
+  bool skipBlankFixed = false;
 };

@@ -112,6 +112,8 @@ void frmSelectDevice::listDevice_Click() {
 void frmSelectDevice::listDevice_DblClick() { cmdOk_Click(); }
 
 void frmSelectDevice::cmdOk_Click() {
+  // A device chosen by hand is no longer the job's.
+  main.EndJob();
   SelectedDevice = int16_t(HighlightedEntry() + 1);
   main.ShowSelectedDevice();
   main.CloseBufferEditor();

@@ -86,6 +86,7 @@ void mdiMain::BuildMenus() {
     return std::tuple{menu, separator, actions};
   };
   std::tie(fileMenu, FileS1, std::ignore) = addMenu("&File", {{"&Load", &mdiMain::FileLoad_Click},
+                                                 {"Open &Job...", &mdiMain::FileOpenJob_Click},
                                                  {"&Save", &mdiMain::FileSave_Click},
                                                  {"-", nullptr},
                                                  {"E&xit", &mdiMain::FileExit_Click}});
@@ -208,6 +209,8 @@ void mdiMain::ConnectProgrammer() {
 }
 
 bool mdiMain::MDIForm_Unload() {
+  // quorven.cfg keeps the device the user selected, not the job's.
+  EndJob();
   const auto problem = SaveSettings();
   if (!problem) return true;
   MsgBox(this, "The settings could not be saved.\n\n" + problem->Message(), "Settings Not Saved",

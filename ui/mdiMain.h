@@ -2,8 +2,12 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
+#include <optional>
 
 #include "app/RecentFiles.h"
+#include "app/modFunc.h"
+#include "production/Job.h"
 
 class QLabel;
 class QMenu;
@@ -51,8 +55,21 @@ public:
   // File > Load from the load options on, for a file already chosen: a
   // dropped file and a recent entry take this way too.
   void LoadChosenFile(const QString& fileName);
-  // The file named on the command line, loaded as a dropped one is.
+  // The file named on the command line, loaded as a dropped one is (a job
+  // file opened as File > Open Job... opens it).
   void OpenStartFile(const QString& fileName);
+  // A job opened: its image in the buffer, its device and its Auto steps for
+  // as long as it stays open; quorven.cfg and auto.cfg keep the user's. It
+  // ends when another file is loaded, another device is selected, another
+  // job is opened or the program ends. Each tells the user what went wrong.
+  void OpenJobFile(const QString& jobPath);
+  void EndJob();
+  // The open job; nothing when none is.
+  const Job* OpenedJob() const { return job ? &job->job : nullptr; }
+  // True, once a message box on parent has said why, when the open job may
+  // not run now: its file, its device's record, its image on disk or the
+  // buffer is no longer the job's. False when no job is open.
+  bool JobRefusesRun(QWidget* parent);
   const modFunc::RecentFiles& Recent() const { return recent; }
   // Kept up by the file commands: after a load or a save that worked, and
   // after a file dialog returned fileName (the next one opens in its folder).
@@ -72,6 +89,7 @@ public:
   QTimer* TimeBase() const { return totmr; }
 
   void FileLoad_Click();
+  void FileOpenJob_Click();
   void FileSave_Click();
   // Entry index (0: the most recent) of the File menu's recent files.
   void FileRecent_Click(int index);
@@ -114,6 +132,8 @@ private:
   void FitScreen();
   // The recent entries of the File menu, between Save and FileS1.
   void ShowRecentFiles();
+  // A dropped or started file: a job opens as one, anything else loads.
+  void OpenDataOrJobFile(const QString& fileName);
   void KeepRecentFiles();
   // True when the window takes a dropped file: the link is not busy and no
   // modal window is open.
@@ -132,4 +152,13 @@ private:
   QAction* FileS1 = nullptr;
   QList<QAction*> recentActions;
   modFunc::RecentFiles recent;
+  // What the open job replaced, given back when it ends.
+  struct JobSession {
+    Job job;
+    QString path;
+    int16_t userDevice = 0;
+    int16_t userAutoCount = 0;
+    std::array<int16_t, modFunc::MaxAutoSteps + 1> userAutoSteps{};
+  };
+  std::optional<JobSession> job;
 };

@@ -22,15 +22,17 @@ using namespace modFunc;
 namespace {
 
 // The file dialog (cdia), in the folder the last one returned a file from;
-// an empty name when the user cancelled it.
-QString ChooseFile(mdiMain* owner, QFileDialog::AcceptMode mode, const QString& title = {}) {
+// an empty name when the user cancelled it. filters: those of the data
+// files unless given.
+QString ChooseFile(mdiMain* owner, QFileDialog::AcceptMode mode, const QString& title = {},
+                   const QStringList& filters = {}) {
   QFileDialog cdia(owner, !title.isEmpty() ? title : mode == QFileDialog::AcceptOpen ? "Load File" : "Save File");
   // Qt's own dialog on every desktop, so that it behaves alike everywhere;
   // overwriting is asked below, in the program's own words.
   cdia.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
   cdia.setAcceptMode(mode);
   cdia.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-  cdia.setNameFilters(mode == QFileDialog::AcceptOpen ? OpenFilters() : SaveFilters());
+  cdia.setNameFilters(!filters.isEmpty() ? filters : mode == QFileDialog::AcceptOpen ? OpenFilters() : SaveFilters());
   const QString folder = owner->Recent().Folder();
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) cdia.setDirectory(folder);
   if (cdia.exec() != QDialog::Accepted || cdia.selectedFiles().isEmpty()) return {};
@@ -79,6 +81,8 @@ void LoadFile(mdiMain* window, const QString& fileName, FileFormat format) {
            "File Load Error", QMessageBox::Critical);
     return;
   }
+  // The buffer is no longer the job's image.
+  window->EndJob();
   SetReferenceImage();
   window->SetPanel(4, "File: " + fileName);
   window->ShowBufferEditor();
@@ -115,6 +119,12 @@ void mdiMain::LoadChosenFile(const QString& fileName) {
   if (!AskLoadOptions(this, fileName)) return;
   if (const std::optional<FileFormat> format = ConfirmFileType(this, fileName, FileType))
     LoadFile(this, fileName, *format);
+}
+
+void mdiMain::FileOpenJob_Click() {
+  const QString jobPath =
+      ChooseFile(this, QFileDialog::AcceptOpen, "Open Job", {"Job Files (*.qjob)", "All Files (*)"});
+  if (!jobPath.isEmpty()) OpenJobFile(jobPath);
 }
 
 void mdiMain::FileSave_Click() {

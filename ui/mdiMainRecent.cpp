@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/StartArguments.h"
 #include "app/TextItems.h"
 #include "link/Busy.h"
 #include "ui/MsgBox.h"
@@ -115,14 +116,21 @@ void mdiMain::dropEvent(QDropEvent* event) {
   // The options dialog runs an event loop of its own; the drop is over first,
   // so that the program it came from is not kept waiting for it.
   QTimer::singleShot(0, this, [this, fileName] {
-    if (TakesCommands()) LoadChosenFile(fileName);
+    if (TakesCommands()) OpenDataOrJobFile(fileName);
   });
+}
+
+void mdiMain::OpenDataOrJobFile(const QString& fileName) {
+  if (IsJobFileName(fileName))
+    OpenJobFile(fileName);
+  else
+    LoadChosenFile(fileName);
 }
 
 void mdiMain::OpenStartFile(const QString& fileName) {
   // Once the program waits for the user, as after a drop; a relative name
   // means the folder the program was started in.
   QTimer::singleShot(0, this, [this, fileName = QFileInfo(fileName).absoluteFilePath()] {
-    if (TakesCommands()) LoadChosenFile(fileName);
+    if (TakesCommands()) OpenDataOrJobFile(fileName);
   });
 }

@@ -32,6 +32,20 @@ private slots:
     QCOMPARE(start.file, file);
   }
 
+  void jobFileName_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("job");
+    QTest::newRow("a job") << "line.qjob" << true;
+    QTest::newRow("any case") << "/jobs/LINE.QJOB" << true;
+    QTest::newRow("an image") << "chip.hex" << false;
+    QTest::newRow("qjob inside the name") << "line.qjob.bin" << false;
+  }
+  void jobFileName() {
+    QFETCH(QString, file);
+    QFETCH(bool, job);
+    QCOMPARE(IsJobFileName(file), job);
+  }
+
   void display_data() {
     QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("x11");

@@ -244,7 +244,7 @@ class FileCommandsTest : public QObject {
     return items;
   }
   static QStringList MenuWithRecent(const QStringList& entries) {
-    QStringList items{"&Load", "&Save"};
+    QStringList items{"&Load", "Open &Job...", "&Save"};
     if (!entries.isEmpty()) items << "-";
     for (int i = 0; i < entries.size(); ++i) items << QString("&%1 %2").arg(i + 1).arg(entries[i]);
     return items << "-" << "E&xit";

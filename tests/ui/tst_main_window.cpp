@@ -56,7 +56,7 @@ private slots:
         items << (item->isSeparator() ? "-" : item->text() + (item->shortcut().isEmpty() ? "" : "[" + item->shortcut().toString() + "]"));
       menus << menu->text() + ": " + items.join(", ");
     }
-    QCOMPARE(menus, (QStringList{"&File: &Load, &Save, -, E&xit",
+    QCOMPARE(menus, (QStringList{"&File: &Load, Open &Job..., &Save, -, E&xit",
                                  "&Buffer: &Edit, &Clear, Fill, Co&mpare with File..., -, &Undo\tCtrl+Z, "
                                  "&Redo\tCtrl+Shift+Z, &Find...\tCtrl+F, Find &Next\tF3, &Go To...\tCtrl+G",
                                  "&Device: Select, Function", "&Options: Edit Auto, Settings",
