@@ -813,7 +813,6 @@ void CommandRun::ReportChipEvent(const ChipReport& chip) {
   }
   if (chip.failure.address) fields["address"] = Hex4(*chip.failure.address);
   if (chip.image) fields["crc32"] = Crc32Text(chip.image->crc);
-  if (o.job) fields["job"] = o.job->stamp;
   events->Emit("chip", fields);
 }
 
@@ -826,6 +825,7 @@ void CommandRun::TellRun(EventStream& events) const {
   const QStringList arguments = QCoreApplication::instance() ? QCoreApplication::arguments().mid(1) : QStringList();
   events.SetRunField("options", QJsonArray::fromStringList(arguments));
   events.SetRunField("run_id", runId);
+  if (o.job) events.SetEveryEventField("job", o.job->stamp);
 }
 
 CommandRun::Answer CommandRun::AskForNextChip() {

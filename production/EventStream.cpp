@@ -38,6 +38,7 @@ void EventStream::Emit(const QString& event, QJsonObject fields) {
 }
 
 void EventStream::Write(const QString& event, QJsonObject fields) {
+  for (auto field = everyEvent.begin(); field != everyEvent.end(); ++field) fields[field.key()] = field.value();
   fields["schema"] = EventsSchema;
   fields["event"] = event;
   fields["unit"] = unit;

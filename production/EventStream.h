@@ -34,6 +34,9 @@ public:
   // ahead of whatever event comes first, with what is known by then: a run
   // refused before its file was read tells no image.
   void SetRunField(const QString& name, const QJsonValue& value);
+  // A field every event carries from now on (a job's stamp), so that a
+  // reader joining late still knows what each line is about.
+  void SetEveryEventField(const QString& name, const QJsonValue& value) { everyEvent[name] = value; }
 
   // An operation (or an Auto step) has begun: "Programming ...".
   void StepStarted(const QString& label);
@@ -51,6 +54,7 @@ private:
 
   FILE* out;
   QString unit;
+  QJsonObject everyEvent;
   std::function<void()> onFault;
   MaybeProblem fault;
   int lastPercent = -1;

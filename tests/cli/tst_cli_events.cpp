@@ -25,6 +25,11 @@ QString SchemaFaults(const QByteArray& lines, const QString& folder) {
   return QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
 }
 
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QList<QJsonObject> Events(const QByteArray& out) {
   QList<QJsonObject> events;
   for (const QByteArray& line : out.split('\n'))
@@ -120,6 +125,36 @@ private slots:
       }
     }
     QCOMPARE(outcomes, stepOutcomes);
+  }
+
+  // A job's run names the job on every line, so that a reader joining late
+  // still knows which released image each step belongs to.
+  void aJobsRunNamesTheJobOnEveryLine() {
+    CliRig rig(Code1, {}, {}, EraseBlankProgramVerify);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QByteArray image = ChipPattern(Code1.Size);
+    rig.WriteFile("image.bin", image);
+    // The job's commands come first on their line, before any --port.
+    const auto runHere = [&rig](const QStringList& args) {
+      QProcess cli;
+      cli.setProcessEnvironment(rig.environment);
+      cli.setWorkingDirectory(rig.Folder());
+      cli.start(QUORVEN_CLI_PATH, args);
+      return FinishedResult(cli, 60000);
+    };
+    const CliRig::Result made = runHere({"job", "create", "line.qjob", "--device", Code1.Name, "image.bin"});
+    QVERIFY2(made.exitCode == 0, qPrintable(made.Describe()));
+    const QJsonObject job = QJsonDocument::fromJson(ReadAll(rig.FilePath("line.qjob"))).object();
+
+    const CliRig::Result result = runHere({"job", "run", "line.qjob", "--events", "--port", rig.sim.LinkPath()});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.Describe()));
+    const QString faults = SchemaFaults(result.out, rig.Folder());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults + "\n" + result.Describe()));
+    const QJsonObject stamp{{"name", job["name"]}, {"digest", job["digest"]},
+                            {"image_sha256", QString(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex())}};
+    const QList<QJsonObject> events = Events(result.out);
+    QVERIFY(events.size() >= 3);
+    for (const QJsonObject& e : events) QCOMPARE(e["job"].toObject(), stamp);
   }
 
   // A run refused before its file is read still opens with its run event,
