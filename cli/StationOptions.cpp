@@ -27,7 +27,7 @@ Result<StationOptions> ParseStationOptions(const CliOptions& line) {
     return fail(QString("station runs program, verify, auto, erase, blank or read, not \"%1\"").arg(s.job.command));
   if (s.repeat && s.job.operation == Operation::Read) return fail("station: --repeat does not apply to read");
   // Numbers counted in each worker's memory would be handed out once per unit.
-  if (s.job.serial && s.job.serialFile.isEmpty() && s.job.serialList.isEmpty())
+  if (s.job.serial && s.job.serialFile.isEmpty() && s.job.serialList.isEmpty() && s.job.serialPool.isEmpty())
     return fail("station: --serial needs --serial-file or --serial-list, the one place all units take their numbers"
                 " from");
   if (!s.historyPath.isEmpty()) s.workerArguments << "--history" << s.historyPath;

@@ -10,6 +10,7 @@
 #include "app/TextItems.h"
 #include "buffer/Buffer.h"
 #include "production/NumberText.h"
+#include "production/SerialPool.h"
 
 using namespace modFunc;
 
@@ -242,6 +243,12 @@ SerialSource SerialSource::FromList(const SerialField& field, const QString& pat
   return source;
 }
 
+SerialSource SerialSource::FromPool(const SerialField& field, std::shared_ptr<SerialPool> pool, SerialFailed failed) {
+  SerialSource source(field, QString(), failed);
+  source.pool = std::move(pool);
+  return source;
+}
+
 template <typename Change>
 QString SerialSource::Update(const Change& change) {
   if (path.isEmpty()) return change(memory);
@@ -252,6 +259,11 @@ QString SerialSource::Update(const Change& change) {
 }
 
 std::optional<uint64_t> SerialSource::Reserve(QString* error) {
+  if (pool) {
+    const Result<uint64_t> taken = pool->Take();
+    *error = taken ? QString() : taken.Fault().text;
+    return taken ? std::optional<uint64_t>(*taken) : std::nullopt;
+  }
   std::optional<uint64_t> number;
   *error = Update([&](auto& book) {
     QString refused;
@@ -270,6 +282,10 @@ SerialState SerialSource::StateAfter(bool passed, bool reachedChip) const {
 }
 
 QString SerialSource::Settle(uint64_t number, SerialState state) {
+  if (pool) {
+    const MaybeProblem problem = pool->Settle(number, state);
+    return problem ? problem->text : QString();
+  }
   return Update([&](auto& book) {
     book.Settle(field, number, state);
     return QString();

@@ -18,9 +18,9 @@ const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
 
 QList<ChipRecord> Records(const QString& path) {
   History history;
-  QString error;
-  if (!history.Open(path).isEmpty()) return {};
-  return history.Read({}, &error);
+  if (history.Open(path)) return {};
+  const Result<QList<ChipRecord>> records = history.Read({});
+  return records ? *records : QList<ChipRecord>();
 }
 
 QString Sha256(const QByteArray& bytes) {

@@ -22,9 +22,9 @@ uint64_t SerialIn(const SimUnit& unit, int width = 2) {
 
 QList<ChipRecord> Records(const QString& path) {
   History history;
-  QString error;
-  if (!history.Open(path).isEmpty()) return {};
-  return history.Read({}, &error);
+  if (history.Open(path)) return {};
+  const Result<QList<ChipRecord>> records = history.Read({});
+  return records ? *records : QList<ChipRecord>();
 }
 
 QByteArray FileText(const QString& path) {

@@ -19,9 +19,9 @@ constexpr int SerialAddress = 0x7F0;
 
 QList<ChipRecord> Records(const QString& path) {
   History history;
-  QString error;
-  if (!history.Open(path).isEmpty()) return {};
-  return history.Read({}, &error);
+  if (history.Open(path)) return {};
+  const Result<QList<ChipRecord>> records = history.Read({});
+  return records ? *records : QList<ChipRecord>();
 }
 
 QStringList Results(const QList<ChipRecord>& records) {
