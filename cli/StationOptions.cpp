@@ -16,6 +16,8 @@ Result<StationOptions> ParseStationOptions(const CliOptions& line) {
   if (!line.historyPath.isEmpty() && line.noHistory) return fail("give --history FILE or --no-history, not both");
   if (!line.noHistory) s.historyPath = line.historyPath.isEmpty() ? History::DefaultPath() : line.historyPath;
   s.workerArguments = line.workerArguments;
+  // Before the job is read: its serial pool lives in the station's history.
+  if (!s.historyPath.isEmpty()) s.workerArguments << "--history" << s.historyPath;
   if (line.events) return fail("station reads its workers' events itself; --events is its own");
 
   const auto job = ParseCliOptions(QStringList{"--port", s.ports[0]} + s.workerArguments);
@@ -30,7 +32,6 @@ Result<StationOptions> ParseStationOptions(const CliOptions& line) {
   if (s.job.serial && s.job.serialFile.isEmpty() && s.job.serialList.isEmpty() && s.job.serialPool.isEmpty())
     return fail("station: --serial needs --serial-file or --serial-list, the one place all units take their numbers"
                 " from");
-  if (!s.historyPath.isEmpty()) s.workerArguments << "--history" << s.historyPath;
   return s;
 }
 

@@ -1,6 +1,7 @@
 #include "production/History.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QVariant>
 #include <atomic>
@@ -71,7 +72,11 @@ MaybeProblem History::Open(const QString& where) {
     return dialect->OpenFault(db);
   }
   if (auto problem = dialect->AfterOpen(db)) return problem;
-  if (auto problem = CheckHistorySchema(db, *dialect)) return problem;
+  // The line database reads each statement as of its own moment, so its
+  // layout is looked at under the lock alone; a refusal leaves it as it was
+  // there too, rolled back.
+  if (!dialect->IsLine())
+    if (auto problem = CheckHistorySchema(db, *dialect)) return problem;
   return PrepareHistorySchema(db, *dialect);
 }
 
@@ -170,4 +175,9 @@ Result<QList<ChipRecord>> History::Read(const Filter& filter) {
     records.append(r);
   }
   return records;
+}
+
+QString WithoutPasswords(const QString& text) {
+  static const QRegularExpression password("(postgres(?:ql)?://[^:/@\\s]*):[^@\\s]*@");
+  return QString(text).replace(password, "\\1:***@");
 }

@@ -71,3 +71,5 @@ private:
 // database, its password left to libpq (PGPASSWORD, PGPASSFILE, ~/.pgpass);
 // anything else is an SQLite file.
 bool IsLineDatabaseUrl(const QString& where);
+// text with the password of every line database URL in it replaced by ***.
+QString WithoutPasswords(const QString& text);
