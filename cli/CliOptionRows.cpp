@@ -130,9 +130,9 @@ const std::vector<CliCommandRow>& CliCommandRows() {
        ForStation},
       {"history",
        "[--history FILE] [--since DATE] [--device NAME] [--serial N] [--unit NAME] [--run ID]"
-       " [--file SHA256-PREFIX] [--csv|--json|--summary [--by day|unit|operator]]",
+       " [--file SHA256-PREFIX] [--csv|--json|--summary [--by day|unit|operator]|--copy-to URL]",
        "print the station database's records, or per device\nand day (unit, operator) the chips, passed, failed\n"
-       "and yield",
+       "and yield; or copy them into the line database",
        ForHistory},
       {"doctor", "",
        "check what keeps a unit unreachable or slow here: access\nto each serial port, ModemManager, an adapter's latency\n"
