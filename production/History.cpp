@@ -71,12 +71,12 @@ MaybeProblem History::Open(const QString& where) {
     unreachable = dialect->IsLine();
     return dialect->OpenFault(db);
   }
-  if (auto problem = dialect->AfterOpen(db)) return problem;
-  // The line database reads each statement as of its own moment, so its
-  // layout is looked at under the lock alone; a refusal leaves it as it was
-  // there too, rolled back.
+  // Read alone first, so that a refused file is left exactly as it was. The
+  // line database reads each statement as of its own moment, so its layout
+  // is looked at under the lock alone; a refusal is rolled back there.
   if (!dialect->IsLine())
     if (auto problem = CheckHistorySchema(db, *dialect)) return problem;
+  if (auto problem = dialect->AfterOpen(db)) return problem;
   return PrepareHistorySchema(db, *dialect);
 }
 
