@@ -153,7 +153,12 @@ QString CreateAndNumber(QSqlQuery& q, const HistoryDialect& dialect) {
 
 MaybeProblem CheckHistorySchema(QSqlDatabase& db, const HistoryDialect& dialect) {
   QSqlQuery q(db);
-  if (const QString fault = LayoutFault(q, dialect); !fault.isEmpty()) return Problem(fault);
+  // One read transaction: its statements see one moment, not a version
+  // from before another writer made the tables and the tables from after.
+  if (!ExecWhileBusy(q, "BEGIN")) return Problem(HistoryFault(dialect.Where(), q.lastError()));
+  const QString fault = LayoutFault(q, dialect);
+  q.exec("ROLLBACK");
+  if (!fault.isEmpty()) return Problem(fault);
   return std::nullopt;
 }
 
