@@ -7,6 +7,7 @@
 #include "buffer/HexText.h"
 #include "cli/CliOptions.h"
 #include "cli/SerialOptions.h"
+#include "production/History.h"
 #include "production/NumberText.h"
 
 using namespace modFunc;
@@ -129,9 +130,9 @@ const std::vector<CliCommandRow>& CliCommandRows() {
        ForStation},
       {"history",
        "[--history FILE] [--since DATE] [--device NAME] [--serial N] [--unit NAME] [--run ID]"
-       " [--file SHA256-PREFIX] [--csv|--json|--summary [--by day|unit|operator]]",
+       " [--file SHA256-PREFIX] [--csv|--json|--summary [--by day|unit|operator]|--copy-to URL]",
        "print the station database's records, or per device\nand day (unit, operator) the chips, passed, failed\n"
-       "and yield",
+       "and yield; or copy them into the line database",
        ForHistory},
       {"doctor", "",
        "check what keeps a unit unreachable or slow here: access\nto each serial port, ModemManager, an adapter's latency\n"
@@ -246,6 +247,11 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        "there: reserved, used or failed",
        ForRun, [](CliOptions& o, const QString& v) { return Text(o.serialList, v); }, WritesSerials, "program and auto",
        "serial"},
+      {"serial-pool", 0, "NAME",
+       "take the serial numbers from the pool NAME of the line\ndatabase --history URL names, which every station of\n"
+       "the line shares; made with the range of --serial and\n--serial-end when it is not there",
+       ForRun, [](CliOptions& o, const QString& v) { return Text(o.serialPool, v); }, WritesSerials, "program and auto",
+       "serial"},
       {"repeat", 0, nullptr,
        "after each chip ask for the next one (Enter runs it;\nq, quit, exit, n, no or the end of input ends the run)\n"
        "and print the tally. station: after each round",
@@ -264,9 +270,13 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        "JSON Lines on stdout, one object per event (run, step,\nprogress, message, chip, exit, ...) with the unit's\nname and a time stamp; nothing else on stdout",
        ForRun, [](CliOptions& o, const QString&) { return Switch(o.events); }},
       {"history", 0, "FILE",
-       "add a record of every chip to the station database\nFILE (SQLite). history and station: the database;\n"
+       "add a record of every chip to the station database\nFILE (SQLite), or to the line database\n"
+       "postgresql://USER@HOST:PORT/DBNAME. history and\nstation: the database; "
        "default: $XDG_DATA_HOME/quorven/history.db",
-       ForRun | ForHistory | ForStation, [](CliOptions& o, const QString& v) { return Text(o.historyPath, v); },
+       ForRun | ForHistory | ForStation, [](CliOptions& o, const QString& v) -> MaybeProblem {
+         if (auto problem = History::CheckWhere(v)) return problem;
+         return Text(o.historyPath, v);
+       },
        HasOperation, "the operations"},
       {"no-history", 0, nullptr, "station: keep no record of the chips", ForStation,
        [](CliOptions& o, const QString&) { return Switch(o.noHistory); }},
@@ -315,6 +325,13 @@ const std::vector<CliOptionRow>& CliOptionRows() {
          return Text(o.summaryBy, v);
        },
        nullptr, nullptr, "summary"},
+      {"copy-to", 0, "URL",
+       "history: copy the records into the line database URL,\neach one once however often it is run",
+       ForHistory, [](CliOptions& o, const QString& v) -> MaybeProblem {
+         if (!IsLineDatabaseUrl(v)) return Problem("expected a line database, postgresql://USER@HOST:PORT/DBNAME");
+         if (auto problem = History::CheckWhere(v)) return problem;
+         return Text(o.copyTo, v);
+       }},
       {"help", 'h', nullptr, "this text", ForEvery,
        [](CliOptions& o, const QString&) { return Switch(o.help); }},
       {"version", 'V', nullptr, "the program's version",

@@ -59,6 +59,8 @@ struct CliOptions {
   std::optional<uint64_t> serialEnd;
   QString serialFile;
   QString serialList;
+  // --serial-pool: the pool of the line database the numbers come from.
+  QString serialPool;
   SerialFailed serialFailed = SerialFailed::Reuse;
   bool repeat = false;
   // --events: JSON Lines on stdout instead of the words.
@@ -86,6 +88,8 @@ struct CliOptions {
   bool csv = false;
   bool summary = false;
   QString summaryBy;
+  // history --copy-to: the line database the records go to.
+  QString copyTo;
   // station: the words of its line that are not its own, in their order;
   // each worker runs them as a single run.
   QStringList workerArguments;

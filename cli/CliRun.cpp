@@ -45,6 +45,7 @@
 #include "ops/DeviceRefusal.h"
 #include "production/ChipRecord.h"
 #include "production/History.h"
+#include "production/SerialPool.h"
 #include "production/IsoTime.h"
 #include "production/Sha256.h"
 
@@ -351,6 +352,8 @@ std::optional<ExitCode> CommandRun::PrepareSerial() {
   if (!o.serial) return std::nullopt;
   if (const auto fault = SerialRangeFault(*o.serial, SelectedDeviceInfo().Size))
     return Fail(ExitUsage, "--serial: " + fault->text);
+  // The pool is the line database's, made or checked once that is open.
+  if (!o.serialPool.isEmpty()) return std::nullopt;
   if (!o.serialList.isEmpty()) return PrepareSerialList();
   uint64_t first = o.serial->start;
   if (!o.serialFile.isEmpty()) {
@@ -434,7 +437,13 @@ std::optional<ExitCode> CommandRun::CheckContent(FileFormat format) {
 std::optional<ExitCode> CommandRun::OpenHistory() {
   if (o.historyPath.isEmpty()) return std::nullopt;
   history.emplace();
-  if (const QString fault = history->Open(o.historyPath); !fault.isEmpty()) return Fail(ExitUsage, fault);
+  // A line database that cannot be reached is a line that is down, as a unit that does not answer is.
+  if (const auto problem = history->Open(o.historyPath))
+    return Fail(history->Unreachable() ? ExitLinkFailed : ExitUsage, problem->text);
+  if (o.serialPool.isEmpty()) return std::nullopt;
+  auto pool = std::make_shared<SerialPool>(*history, o.serialPool, *o.serial);
+  if (const auto problem = pool->Prepare()) return Fail(ExitUsage, problem->text);
+  serials.emplace(SerialSource::FromPool(*o.serial, std::move(pool), o.serialFailed));
   return std::nullopt;
 }
 
@@ -793,8 +802,9 @@ std::optional<ExitCode> CommandRun::RecordChip(const ChipReport& chip, const QDa
   r.exitCode = int(chip.exitCode);
   r.result = chip.ResultText();
   r.steps = console.Steps().Take();
-  if (const QString fault = history->Write(r); !fault.isEmpty())
-    return Fail(ExitUsage, QString("The chip's record could not be written to %1: %2").arg(o.historyPath, fault));
+  if (const auto problem = history->Write(r))
+    return Fail(ExitUsage,
+                QString("The chip's record could not be written to %1: %2").arg(history->Where(), problem->text));
   return std::nullopt;
 }
 

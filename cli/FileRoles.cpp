@@ -20,7 +20,8 @@ QList<FileRole> FileRolesOf(const CliOptions& o) {
     add("--serial-list", o.serialList);
     add("the lock of --serial-list", SerialLockPath(o.serialList));
   }
-  if (!o.historyPath.isEmpty()) {
+  // The line database is no file of this computer.
+  if (!o.historyPath.isEmpty() && !IsLineDatabaseUrl(o.historyPath)) {
     add("--history", o.historyPath);
     for (const QString& companion : History::CompanionFiles(o.historyPath))
       add(QString("the %1 file of --history").arg(companion.mid(o.historyPath.size())), companion);

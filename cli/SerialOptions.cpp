@@ -2,8 +2,19 @@
 
 #include "cli/CliOptionRows.h"
 #include "cli/CliOptions.h"
+#include "production/History.h"
 
 MaybeProblem ResolveSerialOptions(CliOptions& o) {
+  if (!o.serialPool.isEmpty()) {
+    if (o.serialText.isEmpty())
+      return Problem("--serial-pool needs --serial ADDR:WIDTH:START[:STEP]: where the number goes, and the range the"
+                     " pool is made with");
+    if (!o.serialFile.isEmpty() || !o.serialList.isEmpty())
+      return Problem("give one of --serial-file, --serial-list and --serial-pool: the place the numbers come from");
+    if (!IsLineDatabaseUrl(o.historyPath))
+      return Problem("--serial-pool needs --history postgresql://USER@HOST:PORT/DBNAME: the pool is kept in the line"
+                     " database");
+  }
   if (o.serialText.isEmpty()) return {};
   const Result<SerialField> field = ParseSerialField(o.serialText, o.serialEncoding.value_or(SerialEncoding::BinLe));
   if (!field) return Problem(QString("--serial %1: %2").arg(o.serialText, field.Fault().text));

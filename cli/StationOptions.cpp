@@ -32,6 +32,8 @@ Result<StationOptions> ParseStationOptions(const CliOptions& line) {
   s.quiet = line.quiet;
   if (!line.historyPath.isEmpty() && line.noHistory) return fail("give --history FILE or --no-history, not both");
   if (!line.noHistory) s.historyPath = line.historyPath.isEmpty() ? History::DefaultPath() : line.historyPath;
+  // Before the job is read: its serial pool lives in the station's history.
+  if (!s.historyPath.isEmpty()) s.workerArguments << "--history" << s.historyPath;
   if (line.events) return fail("station reads its workers' events itself; --events is its own");
 
   const QStringList jobWords = pinned ? JobRunWords(*pinned, line.jobPath) : QStringList();
@@ -49,10 +51,9 @@ Result<StationOptions> ParseStationOptions(const CliOptions& line) {
     return fail(QString("station runs program, verify, auto, erase, blank or read, not \"%1\"").arg(s.job.command));
   if (s.repeat && s.job.operation == Operation::Read) return fail("station: --repeat does not apply to read");
   // Numbers counted in each worker's memory would be handed out once per unit.
-  if (s.job.serial && s.job.serialFile.isEmpty() && s.job.serialList.isEmpty())
+  if (s.job.serial && s.job.serialFile.isEmpty() && s.job.serialList.isEmpty() && s.job.serialPool.isEmpty())
     return fail("station: --serial needs --serial-file or --serial-list, the one place all units take their numbers"
                 " from");
-  if (!s.historyPath.isEmpty()) s.workerArguments << "--history" << s.historyPath;
   return s;
 }
 

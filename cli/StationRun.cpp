@@ -92,11 +92,11 @@ QString Station::FileOf(const StationUnit& unit) const {
 
 void Station::RecordInterruptedChip(const StationUnit& unit) {
   if (o.historyPath.isEmpty() || !unit.ChipInterrupted()) return;
-  QString fault;
+  MaybeProblem problem;
   if (!history) {
     history.emplace();
-    fault = history->Open(o.historyPath);
-    if (!fault.isEmpty()) history.reset();
+    problem = history->Open(o.historyPath);
+    if (problem) history.reset();
   }
   if (history) {
     ChipRecord r = unit.InterruptedRecord(FileOf(unit));
@@ -115,11 +115,11 @@ void Station::RecordInterruptedChip(const StationUnit& unit) {
       r.serialWidth = o.job.serial->width;
       r.serialEncoding = SerialEncodingName(o.job.serial->encoding);
     }
-    fault = history->Write(r);
+    problem = history->Write(r);
   }
-  if (!fault.isEmpty())
+  if (problem)
     Print(stderr, QString("%1: the interrupted chip's record could not be written to %2: %3\n")
-                      .arg(unit.Name(), o.historyPath, fault));
+                      .arg(unit.Name(), o.historyPath, problem->text));
 }
 
 void Station::RunRound() {
@@ -222,8 +222,10 @@ MaybeProblem Station::Refusal() const {
   }
   if (o.historyPath.isEmpty()) return {};
   History history;
-  if (const QString fault = history.Open(o.historyPath); !fault.isEmpty()) return Problem(fault);
-  return std::nullopt;
+  const MaybeProblem problem = history.Open(o.historyPath);
+  // Each unit's worker says so and starts no chip, as it would in any later round.
+  if (!problem || history.Unreachable()) return {};
+  return problem;
 }
 
 bool Station::JobHolds() const {

@@ -19,6 +19,7 @@
 #include "cli/ShellQuote.h"
 #include "cli/StationRun.h"
 #include "production/ExitCodes.h"
+#include "production/History.h"
 
 // False when the stream did not take it all (a full disk, a closed pipe).
 static bool Print(FILE* stream, const QString& text) {
@@ -56,7 +57,8 @@ int main(int argc, char* argv[]) {
   CliOptions partial;
   const Result<CliOptions> options = ParseCliOptions(arguments, &partial);
   if (!options) {
-    const QString& error = options.Fault().text;
+    // A password given in a line database's URL is refused, and not repeated anywhere.
+    const QString error = WithoutPasswords(options.Fault().text);
     // ports, history and station, given first, refuse in their own name.
     const CliCommandRow* first = CommandRowNamed(arguments.value(0));
     if (first && first->reader != ForRun) {
@@ -69,7 +71,7 @@ int main(int argc, char* argv[]) {
     // shows there, unless the log is a file another option names.
     RunLog log;
     if (!partial.logPath.isEmpty() && !FileRoleClash(FileRolesOf(partial)) && !log.Open(partial.logPath)) {
-      log.Line("quorven-cli " + ShellQuoted(arguments));
+      log.Line(WithoutPasswords("quorven-cli " + ShellQuoted(arguments)));
       log.Line(error);
       log.Line(QString("Result: %1 (exit status %2)").arg(ResultName(ExitUsage)).arg(int(ExitUsage)));
     }

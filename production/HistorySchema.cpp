@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "production/HistoryDialect.h"
 #include "production/HistorySql.h"
 
 namespace {
@@ -51,9 +52,9 @@ QString NameIn(const Column& column, int version) {
   return column.formerly && version < HistorySchemaVersion ? QString::fromLatin1(column.formerly) : ColumnName(column);
 }
 
-QString CreateStatement(const Table& table) {
+QString CreateStatement(const Table& table, const HistoryDialect& dialect) {
   QStringList columns;
-  for (const Column& column : table.columns) columns << QString::fromLatin1(column.definition);
+  for (const Column& column : table.columns) columns << dialect.Definition(QString::fromLatin1(column.definition));
   return QString("CREATE TABLE IF NOT EXISTS %1 (%2%3)").arg(table.name, columns.join(", "), table.constraints);
 }
 
@@ -64,22 +65,12 @@ QString LaterVersion(const QString& path, const QString& what) {
       .arg(HistorySchemaVersion);
 }
 
-// The columns the table has; empty when it is not there yet.
-std::optional<QStringList> ColumnsFound(QSqlQuery& q, const Table& table) {
-  QStringList found;
-  if (!ExecWhileBusy(q, QString("PRAGMA table_info(%1)").arg(table.name))) return std::nullopt;
-  while (q.next()) found << q.value(1).toString();
-  q.finish();
-  return found;
-}
-
 // The layout the database is of: its number, where a database written
 // before the number was kept carries 0 and is of the first layout.
-std::optional<int> LayoutVersion(QSqlQuery& q) {
-  if (!ExecWhileBusy(q, "PRAGMA user_version") || !q.next()) return std::nullopt;
-  const int version = q.value(0).toInt();
-  q.finish();
-  return qMax(version, 1);
+std::optional<int> LayoutVersion(QSqlQuery& q, const HistoryDialect& dialect) {
+  const std::optional<int> version = dialect.StoredVersion(q);
+  if (!version) return std::nullopt;
+  return qMax(*version, 1);
 }
 
 // Why the table's columns are not those of the layout version; empty when they are.
@@ -102,13 +93,14 @@ QString ColumnFault(const QStringList& found, const Table& table, int version, c
 
 // Why the database is not of a layout this build writes or brings up to
 // its own (its tables that exist); empty when it is, or when it is new.
-QString LayoutFault(QSqlQuery& q, const QString& path) {
-  const std::optional<int> version = LayoutVersion(q);
+QString LayoutFault(QSqlQuery& q, const HistoryDialect& dialect) {
+  const QString path = dialect.Where();
+  const std::optional<int> version = LayoutVersion(q, dialect);
   if (!version) return HistoryFault(path, q.lastError());
   if (*version > HistorySchemaVersion)
     return LaterVersion(path, QString("the history database is of version %1").arg(*version));
   for (const Table& table : Tables) {
-    const std::optional<QStringList> found = ColumnsFound(q, table);
+    const std::optional<QStringList> found = dialect.Columns(q, table.name);
     if (!found) return HistoryFault(path, q.lastError());
     // A table not there yet is made.
     if (found->isEmpty()) continue;
@@ -119,18 +111,19 @@ QString LayoutFault(QSqlQuery& q, const QString& path) {
 
 // An earlier layout's tables in this one's: renamed columns renamed, new
 // ones added, every row kept.
-QString Migrate(QSqlQuery& q, const QString& path) {
-  const std::optional<int> version = LayoutVersion(q);
+QString Migrate(QSqlQuery& q, const HistoryDialect& dialect) {
+  const QString path = dialect.Where();
+  const std::optional<int> version = LayoutVersion(q, dialect);
   if (!version) return HistoryFault(path, q.lastError());
   if (*version == HistorySchemaVersion) return {};
   for (const Table& table : Tables) {
-    const std::optional<QStringList> found = ColumnsFound(q, table);
+    const std::optional<QStringList> found = dialect.Columns(q, table.name);
     if (!found) return HistoryFault(path, q.lastError());
     if (found->isEmpty()) continue;
     for (const Column& column : table.columns) {
       const QString was = NameIn(column, *version);
       const QString statement =
-          was.isEmpty()           ? QString("ALTER TABLE %1 ADD COLUMN %2").arg(table.name, column.definition)
+          was.isEmpty()           ? QString("ALTER TABLE %1 ADD COLUMN %2").arg(table.name, dialect.Definition(column.definition))
           : was != ColumnName(column) ? QString("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(table.name, was, ColumnName(column))
                                       : QString();
       if (!statement.isEmpty() && !q.exec(statement))
@@ -142,31 +135,45 @@ QString Migrate(QSqlQuery& q, const QString& path) {
   return {};
 }
 
-QString CreateAndNumber(QSqlQuery& q, const QString& path) {
+QString CreateAndNumber(QSqlQuery& q, const HistoryDialect& dialect) {
+  const QString path = dialect.Where();
   // Again inside the transaction: another process may have made the tables meanwhile.
-  if (const QString fault = LayoutFault(q, path); !fault.isEmpty()) return fault;
-  if (const QString fault = Migrate(q, path); !fault.isEmpty()) return fault;
+  if (const QString fault = LayoutFault(q, dialect); !fault.isEmpty()) return fault;
+  if (const QString fault = Migrate(q, dialect); !fault.isEmpty()) return fault;
   for (const Table& table : Tables)
-    if (!q.exec(CreateStatement(table))) return HistoryFault(path, q.lastError());
+    if (!q.exec(CreateStatement(table, dialect))) return HistoryFault(path, q.lastError());
   if (!q.exec("CREATE INDEX IF NOT EXISTS chips_started ON chips(started)")) return HistoryFault(path, q.lastError());
   // Written every time: the write that proves the file takes records.
-  if (!q.exec(QString("PRAGMA user_version = %1").arg(HistorySchemaVersion)))
-    return HistoryFault(path + ": the history cannot be written", q.lastError());
+  for (const QString& statement : dialect.StoreVersion(HistorySchemaVersion))
+    if (!q.exec(statement)) return HistoryFault(path + ": the history cannot be written", q.lastError());
   return {};
 }
 
 }  // namespace
 
-QString CheckHistorySchema(QSqlDatabase& db, const QString& path) {
+MaybeProblem CheckHistorySchema(QSqlDatabase& db, const HistoryDialect& dialect) {
   QSqlQuery q(db);
-  return LayoutFault(q, path);
+  // One read transaction: its statements see one moment, not a version
+  // from before another writer made the tables and the tables from after.
+  if (!ExecWhileBusy(q, "BEGIN")) return Problem(HistoryFault(dialect.Where(), q.lastError()));
+  const QString fault = LayoutFault(q, dialect);
+  q.exec("ROLLBACK");
+  if (!fault.isEmpty()) return Problem(fault);
+  return std::nullopt;
 }
 
-QString PrepareHistorySchema(QSqlDatabase& db, const QString& path) {
+MaybeProblem PrepareHistorySchema(QSqlDatabase& db, const HistoryDialect& dialect) {
   QSqlQuery q(db);
-  if (!ExecWhileBusy(q, "BEGIN IMMEDIATE")) return HistoryFault(path + ": the history cannot be written", q.lastError());
-  QString fault = CreateAndNumber(q, path);
-  if (fault.isEmpty() && !q.exec("COMMIT")) fault = HistoryFault(path + ": the history cannot be written", q.lastError());
-  if (!fault.isEmpty()) q.exec("ROLLBACK");
-  return fault;
+  const QString cannot = dialect.Where() + ": the history cannot be written";
+  for (const QString& statement : dialect.BeginExclusive())
+    if (!ExecWhileBusy(q, statement)) {
+      const Problem problem(HistoryFault(cannot, q.lastError()));
+      q.exec("ROLLBACK");
+      return problem;
+    }
+  QString fault = CreateAndNumber(q, dialect);
+  if (fault.isEmpty() && !q.exec("COMMIT")) fault = HistoryFault(cannot, q.lastError());
+  if (fault.isEmpty()) return std::nullopt;
+  q.exec("ROLLBACK");
+  return Problem(fault);
 }

@@ -3,7 +3,7 @@
 #include <QSqlQuery>
 #include <QString>
 
-// what, then SQLite's reason.
+// what, then the database's reason.
 QString HistoryFault(const QString& what, const QSqlError& error);
 
 // SQLite answers "busy" at once, whatever the busy timeout, to a writer that

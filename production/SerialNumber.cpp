@@ -10,6 +10,7 @@
 #include "app/TextItems.h"
 #include "buffer/Buffer.h"
 #include "production/NumberText.h"
+#include "production/SerialPool.h"
 
 using namespace modFunc;
 
@@ -225,6 +226,12 @@ SerialSource SerialSource::FromList(const SerialField& field, const QString& pat
   return source;
 }
 
+SerialSource SerialSource::FromPool(const SerialField& field, std::shared_ptr<SerialPool> pool, SerialFailed failed) {
+  SerialSource source(field, QString(), failed);
+  source.pool = std::move(pool);
+  return source;
+}
+
 template <typename Change>
 MaybeProblem SerialSource::Update(const Change& change) {
   if (path.isEmpty()) return change(memory);
@@ -235,6 +242,7 @@ MaybeProblem SerialSource::Update(const Change& change) {
 }
 
 Result<uint64_t> SerialSource::Reserve() {
+  if (pool) return pool->Take();
   uint64_t number = 0;
   const auto refused = Update([&](auto& book) -> MaybeProblem {
     const Result<uint64_t> taken = book.Take(field);
@@ -253,6 +261,7 @@ SerialState SerialSource::StateAfter(bool passed, bool reachedChip) const {
 }
 
 MaybeProblem SerialSource::Settle(uint64_t number, SerialState state) {
+  if (pool) return pool->Settle(number, state);
   return Update([&](auto& book) -> MaybeProblem {
     book.Settle(field, number, state);
     return std::nullopt;

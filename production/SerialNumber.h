@@ -2,11 +2,14 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "app/Problem.h"
 #include "production/SerialEncoding.h"
 #include "production/SerialList.h"
+
+class SerialPool;
 
 // A serial number written into the buffer before each chip is programmed,
 // so that every chip of a production run carries its own.
@@ -92,13 +95,16 @@ QString SerialLockPath(const QString& serialFile);
 
 // Hands out the serial numbers of a run. With a serial file or list, every
 // step reads and replaces the file under an exclusive lock, so that runs on
-// several units sharing the file never give one number to two chips.
+// several units sharing the file never give one number to two chips; with
+// a pool, every step is a transaction in the line database.
 class SerialSource {
 public:
   // Counted from START, in memory or in the serial file at path.
   SerialSource(const SerialField& field, const QString& path, SerialFailed failed);
   // Taken from the serial list at path.
   static SerialSource FromList(const SerialField& field, const QString& path, SerialFailed failed);
+  // Taken from a pool of the line database, prepared by the caller.
+  static SerialSource FromPool(const SerialField& field, std::shared_ptr<SerialPool> pool, SerialFailed failed);
 
   // The number for the chip about to be programmed, or why there is none.
   Result<uint64_t> Reserve();
@@ -117,5 +123,6 @@ private:
   QString path;
   SerialFailed failed;
   bool fromList = false;
+  std::shared_ptr<SerialPool> pool;
   SerialBook memory;
 };

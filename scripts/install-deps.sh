@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake make ninja-build g++ lld pkg-config
-  qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite
+  qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql postgresql
   clang libclang-rt-14-dev libfuzzer-14-dev
   xvfb xauth x11-utils fonts-dejavu-core fonts-liberation2
   lintian desktop-file-utils appstream groff-base python3-jsonschema

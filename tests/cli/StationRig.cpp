@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
+#include "production/History.h"
+
 StationRig::StationRig(CliRig& rig, const std::vector<QStringList>& unitOptions) : rig(rig) {
   for (size_t k = 0; k < unitOptions.size(); ++k) {
     units.push_back(std::make_unique<SimUnit>(QStringList{"--size", "2048"} + unitOptions[k]));
@@ -42,4 +44,11 @@ CliRig::Result RunCli(const QString& folder, const QStringList& args) {
   process.setWorkingDirectory(folder);
   process.start(QUORVEN_CLI_PATH, args);
   return FinishedResult(process, 30000);
+}
+
+QList<ChipRecord> HistoryRecords(const QString& where) {
+  History history;
+  if (history.Open(where)) return {};
+  const Result<QList<ChipRecord>> records = history.Read({});
+  return records ? *records : QList<ChipRecord>();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "production/ChipRecord.h"
 #include "tests/cli/CliRig.h"
 
 // A station's units: simulated units of the rig's device, each reached
@@ -37,3 +38,7 @@ QString TableLine(const CliRig::Result& result, const QString& unit);
 
 // quorven-cli run in folder with exactly these arguments (no --port added).
 CliRig::Result RunCli(const QString& folder, const QStringList& args);
+
+// Every record of the history at where (a file or a line database's URL);
+// none when it cannot be read.
+QList<ChipRecord> HistoryRecords(const QString& where);

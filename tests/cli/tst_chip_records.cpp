@@ -16,13 +16,6 @@ namespace {
 
 const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
 
-QList<ChipRecord> Records(const QString& path) {
-  History history;
-  QString error;
-  if (!history.Open(path).isEmpty()) return {};
-  return history.Read({}, &error);
-}
-
 QString Sha256(const QByteArray& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
@@ -65,7 +58,7 @@ private slots:
     const CliRig::Result result = rig.Run(QStringList{"--history", "h.db"} + args, fromStandardInput ? image : QByteArray());
     QVERIFY2(result.exitCode == 0, qPrintable(result.Describe()));
 
-    const QList<ChipRecord> records = Records(rig.FilePath("h.db"));
+    const QList<ChipRecord> records = HistoryRecords(rig.FilePath("h.db"));
     QCOMPARE(records.size(), 1);
     const ChipRecord& r = records[0];
     const QByteArray chip = rig.sim.ChipImage().left(Code1.Size);

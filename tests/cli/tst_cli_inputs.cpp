@@ -237,10 +237,10 @@ private slots:
     QVERIFY2(result.exitCode == 0, qPrintable(result.Describe()));
     QCOMPARE(ValueOn(db, "PRAGMA user_version").toInt(), HistorySchemaVersion);
     History history;
-    QCOMPARE(history.Open(db), QString());
-    QString readError;
-    const QList<ChipRecord> records = history.Read({}, &readError);
-    QCOMPARE(readError, QString());
+    QVERIFY(!history.Open(db));
+    const Result<QList<ChipRecord>> read = history.Read({});
+    QVERIFY2(read, qPrintable(read ? QString() : read.Fault().text));
+    const QList<ChipRecord>& records = *read;
     QCOMPARE(records.size(), existing ? 2 : 1);
     QCOMPARE(records.last().result, QString("succeeded"));
   }
@@ -259,10 +259,10 @@ private slots:
     QCOMPARE(ValueOn(db, "PRAGMA user_version").toInt(), 2);
     QCOMPARE(ValueOn(db, "SELECT count(*) FROM pragma_table_info('chips') WHERE name = 'crc32'").toInt(), 0);
     History history;
-    QCOMPARE(history.Open(db), QString());
-    QString readError;
-    const QList<ChipRecord> records = history.Read({}, &readError);
-    QCOMPARE(readError, QString());
+    QVERIFY(!history.Open(db));
+    const Result<QList<ChipRecord>> read = history.Read({});
+    QVERIFY2(read, qPrintable(read ? QString() : read.Fault().text));
+    const QList<ChipRecord>& records = *read;
     QCOMPARE(records.size(), 2);
     QCOMPARE(records[0].chipCrc32, std::optional<uint32_t>(0x0BADF00D));
     QCOMPARE((QStringList{records[0].file, records[0].result, records[0].imageSha256, records[0].runId}),

@@ -28,13 +28,6 @@ QByteArray FileText(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
 }
 
-QList<ChipRecord> Records(const QString& path) {
-  History history;
-  QString error;
-  if (!history.Open(path).isEmpty()) return {};
-  return history.Read({}, &error);
-}
-
 // line.qjob in the rig's folder, made from image.bin with the steps Program, Verify.
 bool MakeJob(CliRig& rig, const QStringList& extra) {
   rig.WriteFile("image.bin", ChipPattern(Chip.Size));
@@ -98,7 +91,7 @@ private slots:
     QCOMPARE(stamp["name"].toString(), QString("line"));
     QCOMPARE(stamp["digest"].toString(), digest);
     QCOMPARE(stamp["image_sha256"].toString(), sha);
-    const QList<ChipRecord> records = Records(db);
+    const QList<ChipRecord> records = HistoryRecords(db);
     QCOMPARE(records.size(), 2);
     for (const ChipRecord& r : records) {
       QCOMPARE(r.job, QString("line"));

@@ -229,16 +229,16 @@ private slots:
     full.steps = {{"Erasing ...", "OK!", 0.5}, {"Programming ...", "Program Error at 0100", 1.25}};
     {
       History history;
-      QVERIFY(history.Open(dir.filePath("h/history.db")).isEmpty());
+      QVERIFY(!history.Open(dir.filePath("h/history.db")));
       for (const ChipRecord& r :
            {full, Record("2026-12-17T10:00:00.000+01:00", "AT89C52", 0), Record("2026-12-18T08:00:00.000+01:00", "27C512", 0)})
-        QVERIFY(history.Write(r).isEmpty());
+        QVERIFY(!history.Write(r));
     }
     History history;
-    QVERIFY(history.Open(dir.filePath("h/history.db")).isEmpty());
-    QString error;
-    const QList<ChipRecord> all = history.Read({}, &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(!history.Open(dir.filePath("h/history.db")));
+    const Result<QList<ChipRecord>> read = history.Read({});
+    QVERIFY2(read, qPrintable(read ? QString() : read.Fault().text));
+    const QList<ChipRecord>& all = *read;
     QCOMPARE(all.size(), 3);
     const ChipRecord& r = all[0];
     QCOMPARE((QStringList{r.started, r.host, r.operatorText, r.port, r.byId, r.usbSerial, r.firmware, r.file,
@@ -252,8 +252,8 @@ private slots:
     QCOMPARE(r.steps.size(), 2);
     QCOMPARE(r.steps[1].result, QString("Program Error at 0100"));
     QCOMPARE(r.steps[1].seconds, 1.25);
-    QCOMPARE(history.Read({"2026-12-18", ""}, &error).size(), 1);
-    QCOMPARE(history.Read({"", "at89c52"}, &error).size(), 2);
+    QCOMPARE(history.Read({"2026-12-18", ""})->size(), 1);
+    QCOMPARE(history.Read({"", "at89c52"})->size(), 2);
 
     const QStringList csv = HistoryCsv(all).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(csv.size(), 4);

@@ -20,13 +20,6 @@ uint64_t SerialIn(const SimUnit& unit, int width = 2) {
   return bytes.size() == width ? value : 0;
 }
 
-QList<ChipRecord> Records(const QString& path) {
-  History history;
-  QString error;
-  if (!history.Open(path).isEmpty()) return {};
-  return history.Read({}, &error);
-}
-
 QByteArray FileText(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
@@ -73,7 +66,7 @@ private slots:
     QVERIFY(cli.waitForFinished(10000));
     QVERIFY2(cli.exitCode() == 1, (err + cli.readAllStandardError() + cli.readAllStandardOutput()).constData());
 
-    const QList<ChipRecord> records = Records(db);
+    const QList<ChipRecord> records = HistoryRecords(db);
     QCOMPARE(records.size(), 12);
     const auto bad = std::find_if(records.begin(), records.end(), [](const ChipRecord& r) { return r.exitCode != 0; });
     QVERIFY(bad != records.end());
@@ -176,7 +169,7 @@ private slots:
     QVERIFY(cli.waitForFinished(10000));
     QVERIFY2(cli.exitCode() == 2, (err + cli.readAllStandardError()).constData());
 
-    const QList<ChipRecord> records = Records(db);
+    const QList<ChipRecord> records = HistoryRecords(db);
     QCOMPARE(records.size(), 2);
     QCOMPARE(records[0].result, QString("communication failure"));
     QCOMPARE(records[0].serialState, state);
@@ -210,7 +203,7 @@ private slots:
     std::sort(numbers.begin(), numbers.end());
     QCOMPARE(numbers, (QList<uint64_t>{1000, 1001, 1002, 1003}));
     QCOMPARE(FileText(rig.FilePath("next.txt")), QByteArray("1004\n"));
-    QCOMPARE(Records(rig.FilePath("history.db")).size(), 4);
+    QCOMPARE(HistoryRecords(rig.FilePath("history.db")).size(), 4);
   }
 
   // Twenty chips on two stations of two units each take their numbers from
@@ -249,7 +242,7 @@ private slots:
       QCOMPARE(stations[s].exitCode(), s == 0 ? 1 : 0);
     }
 
-    const QList<ChipRecord> records = Records(db);
+    const QList<ChipRecord> records = HistoryRecords(db);
     QCOMPARE(records.size(), 20);
     QList<uint64_t> passed;
     std::optional<uint64_t> failed;
@@ -318,7 +311,7 @@ private slots:
     QVERIFY2(prompts(2), err.constData());
     ::kill(pid_t(cli.processId()), SIGKILL);
     QVERIFY(cli.waitForFinished(5000));
-    const QList<ChipRecord> records = Records(db);
+    const QList<ChipRecord> records = HistoryRecords(db);
     QCOMPARE(records.size(), 2);
     for (const ChipRecord& r : records) QCOMPARE(r.exitCode, 0);
   }

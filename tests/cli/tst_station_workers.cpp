@@ -17,13 +17,6 @@ const DeviceInfo Chip16K{"27C128", "", "", 1, 16384, 0, 0, 0};
 const QStringList SlowUnit{"--size", "16384", "--delay", "W:15"};
 constexpr int SerialAddress = 0x7F0;
 
-QList<ChipRecord> Records(const QString& path) {
-  History history;
-  QString error;
-  if (!history.Open(path).isEmpty()) return {};
-  return history.Read({}, &error);
-}
-
 QStringList Results(const QList<ChipRecord>& records) {
   QStringList results;
   for (const ChipRecord& r : records) results << r.result;
@@ -83,7 +76,7 @@ private slots:
     // A single run whose port cannot be opened is not started either.
     const CliRig::Result single = rig.Run({"--port", station.Port(2), "--history", db, "program", image});
     QVERIFY2(single.exitCode == 2, qPrintable(single.Describe()));
-    QCOMPARE(Results(Records(db)), (QStringList{"not started", "not started", "not started", "succeeded"}));
+    QCOMPARE(Results(HistoryRecords(db)), (QStringList{"not started", "not started", "not started", "succeeded"}));
     const CliRig::Result summary = RunCli(rig.Folder(), {"history", "--history", db, "--summary"});
     QVERIFY2(summary.exitCode == 0, qPrintable(summary.Describe()));
     QCOMPARE(summary.OutLines().value(0).simplified(), QString("day device chips passed failed not started yield %"));
@@ -112,7 +105,7 @@ private slots:
     QVERIFY2(out.contains("unitA  chip 1, serial 1000: interrupted"), qPrintable(out));
     QCOMPARE(TableLine(result, "unitA"), QString("unitA 1 0 1 0.0 communication failure"));
 
-    const QList<ChipRecord> records = Records(db);
+    const QList<ChipRecord> records = HistoryRecords(db);
     QCOMPARE(records.size(), 1);
     const ChipRecord& r = records[0];
     QCOMPARE((QStringList{r.result, r.serialState, r.device, r.firmware, r.file}),
@@ -146,8 +139,8 @@ private slots:
     ::kill(pid_t(cli.processId()), SIGKILL);
     QVERIFY(cli.waitForFinished(10000));
     // The worker's own record is the last thing it does.
-    QVERIFY2(WaitFor([&] { return !Records(db).isEmpty(); }, 10000), "the worker wrote no record");
-    QCOMPARE(Results(Records(db)), QStringList{"stopped"});
+    QVERIFY2(WaitFor([&] { return !HistoryRecords(db).isEmpty(); }, 10000), "the worker wrote no record");
+    QCOMPARE(Results(HistoryRecords(db)), QStringList{"stopped"});
     const QList<QByteArray> frames = station.Unit(0).Frames();
     QVERIFY2(frames.size() < 4 + 2 * 64, "the unit's run stopped before its last block");
     QCOMPARE(frames.mid(frames.size() - 2), EndSessionFrames());
