@@ -6,6 +6,7 @@
 
 #include "app/StandardStreams.h"
 #include "app/StopSignals.h"
+#include "cli/AdminPasswordCommand.h"
 #include "cli/CliOptionRows.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
@@ -53,6 +54,7 @@ int main(int argc, char* argv[]) {
     StopSignals stop;
     return RunJobCommand(arguments.mid(1), stop);
   }
+  if (arguments.value(0) == "admin-password") return RunAdminPasswordCommand(arguments.mid(1));
   CliOptions partial;
   const Result<CliOptions> options = ParseCliOptions(arguments, &partial);
   if (!options) {

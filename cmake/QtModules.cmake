@@ -37,6 +37,7 @@ endfunction()
 
 quorven_qt_module(Core)
 quorven_qt_module(SerialPort)
+quorven_qt_module(Network)
 if(TARGET Qt6::Sql)
   quorven_qt_module(Sql)
 endif()
