@@ -9,6 +9,10 @@
 
 StationUnit::StationUnit(QString port, QString name) : port(std::move(port)), name(std::move(name)) {}
 
+StationUnit::~StationUnit() {
+  if (process) process->disconnect();
+}
+
 void StationUnit::Start(const QString& program, const QStringList& arguments,
                         std::function<void(const QJsonObject&)> eventHandler, std::function<void()> endHandler) {
   onEvent = std::move(eventHandler);

@@ -35,6 +35,8 @@ struct StationRoundFacts {
 class StationUnit {
 public:
   StationUnit(QString port, QString name);
+  // A worker still running then is ended without a word to its front end, which is going too.
+  ~StationUnit();
 
   const QString& Port() const { return port; }
   const QString& Name() const { return name; }

@@ -61,7 +61,6 @@ StationTile::StationTile(const StationUnit& unit, QWidget* parent)
 }
 
 StationTile::Verdict StationTile::VerdictOf(const StationUnit& unit) {
-  if (!unit.RoundOver()) return Verdict::None;
   const QJsonObject& chip = unit.RoundChip();
   // The worker died, or the line went, while the chip was in the socket.
   if (unit.ChipInterrupted()) return Verdict::Lost;
@@ -101,17 +100,20 @@ void StationTile::Clear() {
 }
 
 void StationTile::Refresh() {
-  serial->setText(unit.SerialText().isEmpty() ? QString() : "serial " + unit.SerialText());
-  if (!unit.RoundOver()) {
-    word->setText(unit.Running() ? "..." : QString());
-    detail->setText(unit.Percent() >= 0 ? QString("%1 %2%").arg(unit.Step()).arg(unit.Percent()) : unit.Step());
-    progress->setValue(qMax(0, unit.Percent()));
-    return;
-  }
-  if (verdict == Verdict::None) {
-    verdict = VerdictOf(unit);
-    ShowVerdict();
-  }
+  ShowSerial();
+  // A dead worker's last events come after its end: the verdict waits for Ended.
+  if (unit.RoundOver()) return;
+  word->setText("...");
+  detail->setText(unit.Percent() >= 0 ? QString("%1 %2%").arg(unit.Step()).arg(unit.Percent()) : unit.Step());
+  progress->setValue(qMax(0, unit.Percent()));
+}
+
+void StationTile::ShowSerial() { serial->setText(unit.SerialText().isEmpty() ? QString() : "serial " + unit.SerialText()); }
+
+void StationTile::Ended() {
+  ShowSerial();
+  verdict = VerdictOf(unit);
+  ShowVerdict();
 }
 
 void StationTile::ShowVerdict() {

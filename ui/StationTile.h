@@ -22,6 +22,8 @@ public:
 
   // Shows what the unit's worker has told so far.
   void Refresh();
+  // Its worker has ended: the chip's verdict.
+  void Ended();
   // A new chip is going in: the last one's verdict goes.
   void Clear();
   Verdict Outcome() const { return verdict; }
@@ -42,6 +44,7 @@ signals:
 private:
   static Verdict VerdictOf(const StationUnit& unit);
   void ShowVerdict();
+  void ShowSerial();
 
   const StationUnit& unit;
   QLabel* name;

@@ -124,7 +124,7 @@ void frmStation::ShowTotals() {
   QString fault = history.Open(setup.historyPath);
   ChipTally tally;
   if (fault.isEmpty())
-    for (const ChipRecord& r : history.Read({{}, job.device.Name, {}, {}, {}, job.image.sha256}, &fault))
+    for (const ChipRecord& r : history.Read({{}, job.device.Name}, &fault))
       if (r.job == job.name && r.jobDigest == job.digest) tally.Add(r);
   if (!fault.isEmpty()) {
     totals->setText("The history cannot be read: " + fault);
@@ -206,7 +206,7 @@ void frmStation::Stop() {
 
 void frmStation::UnitEnded(StationUnit& unit) {
   RecordInterruptedChip(unit);
-  tiles[workers->Units().indexOf(&unit)]->Refresh();
+  tiles[workers->Units().indexOf(&unit)]->Ended();
   ShowTotals();
   ShowState();
   if (!Running()) status->setText("Replace the chips and press Enter or Space to start all.");
