@@ -34,7 +34,7 @@
 #include "cli/RunReport.h"
 #include "cli/SelfTest.h"
 #include "cli/SettingsFolder.h"
-#include "cli/ShellQuote.h"
+#include "production/ShellQuote.h"
 #include "cli/VerifyTally.h"
 #include "files/FormatSniff.h"
 #include "link/ComPortName.h"

@@ -26,8 +26,6 @@ QString OrDash(const QString& text) { return text.isEmpty() ? "-" : text; }
 
 }  // namespace
 
-QString YieldText(int passed, int chips) { return chips ? QString::number(100.0 * passed / chips, 'f', 1) : "-"; }
-
 QString HistoryTable(const QList<ChipRecord>& records) {
   QString text;
   for (const ChipRecord& r : records)
@@ -64,9 +62,6 @@ QByteArray HistoryJson(const QList<ChipRecord>& records) {
 }
 
 QString HistorySummary(const QList<ChipRecord>& records, SummaryBy by) {
-  struct Tally {
-    int chips = 0, passed = 0, notStarted = 0;
-  };
   // The day, then what else the rows are by.
   using Key = std::pair<QString, QString>;
   const auto keyOf = [by](const ChipRecord& r) -> Key {
@@ -77,16 +72,8 @@ QString HistorySummary(const QList<ChipRecord>& records, SummaryBy by) {
     }
     return {r.started.left(10), r.device};
   };
-  QMap<Key, Tally> tallies;
-  for (const ChipRecord& r : records) {
-    Tally& t = tallies[keyOf(r)];
-    if (r.result == NotStartedResult) {
-      ++t.notStarted;
-      continue;
-    }
-    ++t.chips;
-    if (r.exitCode == 0) ++t.passed;
-  }
+  QMap<Key, ChipTally> tallies;
+  for (const ChipRecord& r : records) tallies[keyOf(r)].Add(r);
   const QString heading = by == SummaryBy::Unit ? "unit" : by == SummaryBy::Operator ? "operator" : "device";
   int width = qMax(6, int(heading.size()));
   bool anyNotStarted = false;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "production/ChipRecord.h"
+#include "production/ChipTally.h"
 
 // quorven-cli history's ways of printing the records.
 QString HistoryTable(const QList<ChipRecord>& records);
@@ -12,8 +13,6 @@ QString HistoryTable(const QList<ChipRecord>& records);
 QString HistoryCsv(const QList<ChipRecord>& records);
 // An array of objects, one per chip, with its id and steps; an unknown value is null.
 QByteArray HistoryJson(const QList<ChipRecord>& records);
-// passed of chips in percent, with one decimal; "-" with no chips.
-QString YieldText(int passed, int chips);
 // What history --summary counts the chips by.
 enum class SummaryBy { DeviceAndDay, Unit, Operator };
 // Per device and day, unit or operator: chips, passed, failed, not started

@@ -46,8 +46,7 @@ QString StationDisplay::Verdict(const StationUnit& unit) const {
   const int code = chip["exit_code"].toInt(-1);
   if (chip.isEmpty() || chip["result"].toString() == NotStartedResult || code == ExitStopped) return {};
   if (code == ExitSucceeded) return colour ? Coloured("PASS", "1;32") : QString("PASS");
-  QString where = unit.StepName();
-  if (chip.contains("address")) where += (where.isEmpty() ? "at " : " at ") + chip["address"].toString();
+  const QString where = unit.FailurePlace();
   QString text = colour ? Coloured("FAIL", "1;31") : QString("FAIL");
   if (!where.isEmpty()) text += "  " + where;
   return text + "  " + chip["result"].toString();

@@ -14,7 +14,7 @@
 #include "cli/FileRoles.h"
 #include "cli/HistoryReport.h"
 #include "cli/JobPin.h"
-#include "cli/ShellQuote.h"
+#include "production/ShellQuote.h"
 #include "cli/StationDisplay.h"
 #include "cli/StationOptions.h"
 #include "production/ExitCodes.h"
@@ -73,10 +73,7 @@ private:
 
 QStringList Station::WorkerArguments(const StationUnit& unit) const {
   // Every chip's record names the station's run, the round and the unit.
-  QStringList args = o.workerCommand +
-                     QStringList{"--events", "--port", unit.Port(), "--unit", unit.Name(), "--run", runId,
-                                 "--round", QString::number(rounds)} +
-                     o.workerArguments;
+  QStringList args = o.workerCommand + StationWorkerArguments(unit, runId, rounds) + o.workerArguments;
   if (const QString file = FileOf(unit); file != o.job.file) {
     const qsizetype at = args.lastIndexOf(o.job.file);
     if (at >= 0) args[at] = file;
@@ -99,23 +96,11 @@ void Station::RecordInterruptedChip(const StationUnit& unit) {
     if (problem) history.reset();
   }
   if (history) {
-    ChipRecord r = unit.InterruptedRecord(FileOf(unit));
-    r.operatorText = o.job.operatorText;
-    r.command = o.job.command;
-    r.commandLine = "quorven-cli " + ShellQuoted(WorkerArguments(unit));
-    r.runId = runId;
-    r.round = rounds;
-    r.unit = unit.Name();
-    if (o.job.job) {
-      r.job = o.job.job->stamp["name"].toString();
-      r.jobDigest = o.job.job->stamp["digest"].toString();
-    }
-    if (o.job.serial && r.serial) {
-      r.serialAddress = o.job.serial->address;
-      r.serialWidth = o.job.serial->width;
-      r.serialEncoding = SerialEncodingName(o.job.serial->encoding);
-    }
-    problem = history->Write(r);
+    const QJsonObject stamp = o.job.job ? o.job.job->stamp : QJsonObject();
+    problem = history->Write(unit.InterruptedRecord({FileOf(unit), o.job.operatorText, o.job.command,
+                                                   "quorven-cli " + ShellQuoted(WorkerArguments(unit)), runId, rounds,
+                                                   o.job.serial, stamp["name"].toString(),
+                                                   stamp["digest"].toString()}));
   }
   if (problem)
     Print(stderr, QString("%1: the interrupted chip's record could not be written to %2: %3\n")

@@ -6,6 +6,7 @@
 
 #include "app/StandardStreams.h"
 #include "app/StopSignals.h"
+#include "cli/AdminPasswordCommand.h"
 #include "cli/CliOptionRows.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRun.h"
@@ -16,7 +17,7 @@
 #include "cli/RawArguments.h"
 #include "cli/RunLog.h"
 #include "cli/RunReport.h"
-#include "cli/ShellQuote.h"
+#include "production/ShellQuote.h"
 #include "cli/StationRun.h"
 #include "production/ExitCodes.h"
 #include "production/History.h"
@@ -54,6 +55,7 @@ int main(int argc, char* argv[]) {
     StopSignals stop;
     return RunJobCommand(arguments.mid(1), stop);
   }
+  if (arguments.value(0) == "admin-password") return RunAdminPasswordCommand(arguments.mid(1));
   CliOptions partial;
   const Result<CliOptions> options = ParseCliOptions(arguments, &partial);
   if (!options) {

@@ -5,8 +5,13 @@
 #include "app/ProcessGroup.h"
 #include "production/EventStream.h"
 #include "production/IsoTime.h"
+#include "production/SerialEncoding.h"
 
 StationUnit::StationUnit(QString port, QString name) : port(std::move(port)), name(std::move(name)) {}
+
+StationUnit::~StationUnit() {
+  if (process) process->disconnect();
+}
 
 void StationUnit::Start(const QString& program, const QStringList& arguments,
                         std::function<void(const QJsonObject&)> eventHandler, std::function<void()> endHandler) {
@@ -144,8 +149,14 @@ void StationUnit::Died(int signal) {
   interrupted = true;
 }
 
-ChipRecord StationUnit::InterruptedRecord(const QString& file) const {
-  ChipRecord r = NewChipRecord(found.contains("port") ? found["port"].toString() : port, file);
+QString StationUnit::FailurePlace() const {
+  QString where = StepName();
+  if (roundChip.contains("address")) where += (where.isEmpty() ? "at " : " at ") + roundChip["address"].toString();
+  return where;
+}
+
+ChipRecord StationUnit::InterruptedRecord(const StationRoundFacts& facts) const {
+  ChipRecord r = NewChipRecord(found.contains("port") ? found["port"].toString() : port, facts.file);
   r.started = IsoTimeText(roundStarted);
   r.ended = IsoTimeText(roundEnded);
   r.imageSha256 = run["image_sha256"].toString();
@@ -161,5 +172,18 @@ ChipRecord StationUnit::InterruptedRecord(const QString& file) const {
   r.steps = stepsTaken;
   // The step it was in never ended.
   if (!r.steps.isEmpty() && r.steps.last().result.isEmpty()) r.steps.last().result = InterruptedResult;
+  r.operatorText = facts.operatorText;
+  r.command = facts.command;
+  r.commandLine = facts.commandLine;
+  r.runId = facts.runId;
+  r.round = facts.round;
+  r.unit = name;
+  r.job = facts.job;
+  r.jobDigest = facts.jobDigest;
+  if (facts.serial && r.serial) {
+    r.serialAddress = facts.serial->address;
+    r.serialWidth = facts.serial->width;
+    r.serialEncoding = SerialEncodingName(facts.serial->encoding);
+  }
   return r;
 }

@@ -11,6 +11,21 @@
 #include "production/ChipRecord.h"
 #include "production/ChipSteps.h"
 #include "production/ExitCodes.h"
+#include "production/SerialNumber.h"
+
+// What a station knows of a round that its worker's events do not tell:
+// the record of a chip whose worker died gets it from the station.
+struct StationRoundFacts {
+  QString file;
+  QString operatorText;
+  QString command;
+  QString commandLine;
+  QString runId;
+  int round = 0;
+  std::optional<SerialField> serial;
+  QString job = {};
+  QString jobDigest = {};
+};
 
 // One unit of a station: the worker run on it this round (quorven-cli
 // --events --port P ...), what its event stream has said, and its tally
@@ -20,6 +35,8 @@
 class StationUnit {
 public:
   StationUnit(QString port, QString name);
+  // A worker still running then is ended without a word to its front end, which is going too.
+  ~StationUnit();
 
   const QString& Port() const { return port; }
   const QString& Name() const { return name; }
@@ -45,6 +62,9 @@ public:
   const QJsonObject& RoundChip() const { return roundChip; }
   // The serial number this round's chip was given, as text; empty without one.
   QString SerialText() const { return serial["serial"].toString(); }
+  // Where this round's chip failed: the step it was in and the address the
+  // unit named ("Programming at 0100"); either may be missing.
+  QString FailurePlace() const;
 
   // Over all rounds. A round that never got to a chip (the port cannot be
   // opened, nothing answers) is not started: no chip, and no failed one.
@@ -61,8 +81,8 @@ public:
   // This round's worker died in the middle of a chip, which has no record yet.
   bool ChipInterrupted() const { return interrupted; }
   // Its record as the events told it (the image, the unit found, the
-  // steps), of file, with its number still reserved.
-  ChipRecord InterruptedRecord(const QString& file) const;
+  // steps) and as the station knows the round, with its number still reserved.
+  ChipRecord InterruptedRecord(const StationRoundFacts& facts) const;
   // A usage or file error, or a refused device, would only come again in
   // the next round, as a single run's --repeat has it: the unit runs no more.
   bool Retired() const { return worst == ExitUsage || worst == ExitRefused; }

@@ -30,23 +30,38 @@ StationWorkers::StationWorkers(const QStringList& ports) {
   }
 }
 
+void StationWorkers::Start(StationUnit& unit, const Round& round, std::function<void()> afterEnded) {
+  StationUnit* u = &unit;
+  u->Start(
+      round.program, round.argumentsOf(*u), [onEvent = round.onEvent, u](const QJsonObject& event) { onEvent(*u, event); },
+      [onEnded = round.onEnded, u, afterEnded = std::move(afterEnded)] {
+        onEnded(*u);
+        if (afterEnded) afterEnded();
+      });
+}
+
 void StationWorkers::RunRound(const Round& round) {
   QEventLoop loop;
   int running = 0;
   for (auto& unit : units) running += unit->Retired() ? 0 : 1;
-  for (auto& unit : units) {
-    StationUnit* u = unit.get();
-    if (u->Retired()) continue;
-    u->Start(
-        round.program, round.argumentsOf(*u),
-        [onEvent = round.onEvent, u](const QJsonObject& event) { onEvent(*u, event); },
-        [onEnded = round.onEnded, u, &running, &loop] {
-          onEnded(*u);
-          if (--running == 0) loop.quit();
-        });
-  }
+  for (auto& unit : units)
+    if (!unit->Retired()) Start(*unit, round, [&running, &loop] {
+        if (--running == 0) loop.quit();
+      });
   round.onStarted();
   if (running > 0) loop.exec();
+}
+
+void StationWorkers::StartRound(const Round& round) {
+  for (auto& unit : units)
+    if (!unit->Retired() && !unit->Running()) Start(*unit, round, nullptr);
+  round.onStarted();
+}
+
+void StationWorkers::StartUnit(StationUnit& unit, const Round& round) {
+  if (unit.Running()) return;
+  Start(unit, round, nullptr);
+  round.onStarted();
 }
 
 void StationWorkers::RequestStop() {
@@ -61,4 +76,8 @@ ExitCode StationWorkers::WorstCode() const {
   ExitCode worst = ExitSucceeded;
   for (const auto& u : units) worst = WorseExitCode(worst, u->WorstCode());
   return worst;
+}
+
+QStringList StationWorkerArguments(const StationUnit& unit, const QString& runId, int round) {
+  return {"--events", "--port", unit.Port(), "--unit", unit.Name(), "--run", runId, "--round", QString::number(round)};
 }

@@ -28,6 +28,12 @@ public:
   };
   // Starts a worker on every unit that is not retired and returns once all have ended.
   void RunRound(const Round& round);
+  // The same without waiting, for a front end whose own event loop runs on:
+  // onStarted comes once they are started, onEnded as each one has exited.
+  void StartRound(const Round& round);
+  // One unit's worker alone, retired or not (a window starts a tile again
+  // once its operator has seen to it); not while it runs.
+  void StartUnit(StationUnit& unit, const Round& round);
   // Passes the stop on to every running worker.
   void RequestStop();
   bool AllRetired() const;
@@ -35,6 +41,13 @@ public:
   ExitCode WorstCode() const;
 
 private:
+  void Start(StationUnit& unit, const Round& round, std::function<void()> afterEnded);
+
   std::vector<std::unique_ptr<StationUnit>> units;
   QList<StationUnit*> unitList;
 };
+
+// What every worker of a station is told before the run's own options: to
+// speak in events, on its unit's port, and which run, round and unit each
+// chip's record names.
+QStringList StationWorkerArguments(const StationUnit& unit, const QString& runId, int round);

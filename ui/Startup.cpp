@@ -3,10 +3,12 @@
 #include <QDir>
 
 #include "app/SettingsFiles.h"
+#include "app/StationStart.h"
 #include "app/TextItems.h"
 #include "app/modFunc.h"
 #include "link/ParamTable.h"
 #include "ui/MsgBox.h"
+#include "ui/frmStation.h"
 #include "ui/mdiMain.h"
 
 namespace modFunc {
@@ -21,6 +23,17 @@ std::unique_ptr<mdiMain> Main() {
   auto window = std::make_unique<mdiMain>();
   window->MDIForm_Load();
   window->show();
+  return window;
+}
+
+std::unique_ptr<frmStation> StationMain(const StationStart& start) {
+  std::unique_ptr<frmStation> window =
+      frmStation::Open({start.jobPath, start.ports, start.historyPath, start.operatorMode, {}});
+  if (!window) return nullptr;
+  if (start.operatorMode)
+    window->showMaximized();
+  else
+    window->show();
   return window;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+class frmStation;
 class mdiMain;
 
 namespace modFunc {
@@ -9,5 +10,10 @@ namespace modFunc {
 // window. When a file cannot be used it tells the user which one and why
 // and returns nothing; nothing has been written then.
 std::unique_ptr<mdiMain> Main();
+
+struct StationStart;
+// The station window of quorven --station or --operator, shown alone;
+// nothing, after telling the user why, when it cannot open.
+std::unique_ptr<frmStation> StationMain(const StationStart& start);
 
 }  // namespace modFunc

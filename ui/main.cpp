@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "app/StartArguments.h"
+#include "app/StationStart.h"
 #include "ui/Startup.h"
+#include "ui/frmStation.h"
 #include "ui/mdiMain.h"
 
 // Every size of the program's icon that the resource holds.
@@ -30,6 +32,18 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   QApplication app(argc, argv);
+  // No application display name: Qt would append it to every window title.
+  QApplication::setWindowIcon(ProgramIcon());
+  // Wayland compositors find the menu entry, and with it the icon, by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral(QUORVEN_APP_ID));
+  if (const auto station = modFunc::ParseStationStart(QApplication::arguments().mid(1))) {
+    if (!*station) {
+      std::fprintf(stderr, "quorven: %s\n%s\n", qPrintable(station->Fault().text), modFunc::StationUsage);
+      return 2;
+    }
+    const std::unique_ptr<frmStation> window = modFunc::StationMain(**station);
+    return window ? app.exec() : 1;
+  }
   const modFunc::StartArguments start = modFunc::ParseStartArguments(QApplication::arguments().mid(1));
   if (start.kind == modFunc::StartArguments::Version) {
     std::puts("quorven " QUORVEN_VERSION);
@@ -39,10 +53,6 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "%s\n", modFunc::StartUsage);
     return 2;
   }
-  // No application display name: Qt would append it to every window title.
-  QApplication::setWindowIcon(ProgramIcon());
-  // Wayland compositors find the menu entry, and with it the icon, by this name.
-  QGuiApplication::setDesktopFileName(QStringLiteral(QUORVEN_APP_ID));
   std::unique_ptr<mdiMain> window = modFunc::Main();
   if (!window) return 1;
   if (!start.file.isEmpty()) window->OpenStartFile(start.file);

@@ -108,7 +108,9 @@ void mdiMain::BuildMenus() {
     undo->setEnabled(BufferHistory::UndoCount() > 0);
     redo->setEnabled(BufferHistory::RedoCount() > 0);
   });
-  addMenu("&Device", {{"Select", &mdiMain::DeviceSelect_Click}, {"Function", &mdiMain::DeviceFunction_Click}});
+  addMenu("&Device", {{"Select", &mdiMain::DeviceSelect_Click},
+                      {"Function", &mdiMain::DeviceFunction_Click},
+                      {"Station...", &mdiMain::DeviceStation_Click}});
   addMenu("&Options", {{"Edit Auto", &mdiMain::OptionsEditAuto_Click}, {"Settings", &mdiMain::OptionsSettings_Click}});
   addMenu("&Help", {{"Contents", &mdiMain::HelpContents_Click, QKeySequence(Qt::Key_F1)},
                     {"-", nullptr},

@@ -107,6 +107,8 @@ public:
   void BufferGoTo_Click();
   void DeviceSelect_Click();
   void DeviceFunction_Click();
+  // A production job's station window, beside this one.
+  void DeviceStation_Click();
   void OptionsEditAuto_Click();
   void OptionsSettings_Click();
   void HelpContents_Click();

@@ -3,7 +3,9 @@
 #include "cli/HistoryReport.h"
 #include "cli/StationOptions.h"
 #include "link/PortList.h"
+#include "production/AdminPassword.h"
 #include "production/History.h"
+#include "production/Pbkdf2.h"
 #include "production/SerialNumber.h"
 
 namespace {
@@ -33,6 +35,43 @@ class StationPiecesTest : public QObject {
   Q_OBJECT
 
 private slots:
+  // RFC 7914's PBKDF2-HMAC-SHA256 vectors: the administrator's password hash
+  // is only as good as the derivation under it.
+  void derivesKeysAsPbkdf2Does_data() {
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QByteArray>("salt");
+    QTest::addColumn<int>("iterations");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<QByteArray>("key");
+    QTest::newRow("one iteration") << QByteArray("passwd") << QByteArray("salt") << 1 << 64
+                                   << QByteArray("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+                                                 "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783");
+    QTest::newRow("80000 iterations") << QByteArray("Password") << QByteArray("NaCl") << 80000 << 64
+                                      << QByteArray("4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
+                                                    "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d");
+  }
+  void derivesKeysAsPbkdf2Does() {
+    QFETCH(QByteArray, password);
+    QFETCH(QByteArray, salt);
+    QFETCH(int, iterations);
+    QFETCH(int, bytes);
+    QFETCH(QByteArray, key);
+    QCOMPARE(Pbkdf2Sha256(password, salt, iterations, bytes).toHex(), key);
+  }
+
+  void anAdministratorPasswordMatchesOnlyItself() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("admin-password");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(AdminPasswordLine("right horse")) > 0);
+    file.close();
+    const Result<bool> right = AdminPasswordMatches(path, "right horse");
+    QVERIFY(right && *right);
+    const Result<bool> wrong = AdminPasswordMatches(path, "right hors");
+    QVERIFY(wrong && !*wrong);
+  }
+
   void usbSerialMatchesExactlyOnePort_data() {
     QTest::addColumn<QList<PortDescription>>("ports");
     QTest::addColumn<QString>("serial");

@@ -59,7 +59,7 @@ private slots:
     QCOMPARE(menus, (QStringList{"&File: &Load, Open &Job..., &Save, -, E&xit",
                                  "&Buffer: &Edit, &Clear, Fill, Co&mpare with File..., -, &Undo\tCtrl+Z, "
                                  "&Redo\tCtrl+Shift+Z, &Find...\tCtrl+F, Find &Next\tF3, &Go To...\tCtrl+G",
-                                 "&Device: Select, Function", "&Options: Edit Auto, Settings",
+                                 "&Device: Select, Function, Station...", "&Options: Edit Auto, Settings",
                                  "&Help: Contents[F1], -, About"}));
     for (QAction* menu : w.menuBar()->actions())
       for (QAction* item : menu->menu()->actions()) QVERIFY(item->isEnabled() && item->isVisible());

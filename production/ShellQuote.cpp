@@ -1,4 +1,4 @@
-#include "cli/ShellQuote.h"
+#include "production/ShellQuote.h"
 
 #include <algorithm>
 
