@@ -28,6 +28,13 @@ bool Repeats(const CliOptions& o) { return o.operation && TakesRepeat(*o.operati
 bool IsVerify(const CliOptions& o) { return o.operation == Operation::Verify; }
 bool HasOperation(const CliOptions& o) { return o.operation.has_value(); }
 bool IsSelfTest(const CliOptions& o) { return o.command == "selftest"; }
+
+bool MakesJob(const CliOptions& o) { return o.makingJob; }
+
+MaybeProblem Given(std::optional<QString>& field, const QString& value) {
+  field = value;
+  return std::nullopt;
+}
 // The commands that run a Program step.
 bool Programs(const CliOptions& o) {
   return o.operation == Operation::Program || o.operation == Operation::Auto;
@@ -280,6 +287,15 @@ const std::vector<CliOptionRow>& CliOptionRows() {
        HasOperation, "the operations"},
       {"no-history", 0, nullptr, "station: keep no record of the chips", ForStation,
        [](CliOptions& o, const QString&) { return Switch(o.noHistory); }},
+      {"steps", 0, "LIST",
+       "job create: the job's steps, from erase, blank,\nprogram, verify and lock; default: auto.cfg's",
+       ForRun, [](CliOptions& o, const QString& v) { return Given(o.jobSteps, v); }, MakesJob, "job create"},
+      {"name", 0, "NAME", "job create: the job's name; default: the job file's\nname without .qjob",
+       ForRun, [](CliOptions& o, const QString& v) { return Given(o.jobName, v); }, MakesJob, "job create"},
+      {"units", 0, "PORTS", "job create: the units the job runs on, separated by\ncommas (usb:SERIAL or a path)",
+       ForRun, [](CliOptions& o, const QString& v) { return Given(o.jobUnits, v); }, MakesJob, "job create"},
+      {"operator-required", 0, nullptr, "job create: the job runs only with --operator",
+       ForRun, [](CliOptions& o, const QString&) { return Switch(o.jobOperatorRequired); }, MakesJob, "job create"},
       {"job", 0, "JOB",
        "station: run the job file JOB on every unit (its units\nwhen no --port is given), checked before every chip",
        ForStation, [](CliOptions& o, const QString& v) { return Text(o.jobPath, v); }},

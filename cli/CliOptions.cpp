@@ -143,10 +143,10 @@ FileFormat CliOptions::FileFormat() const { return format ? *format : FormatFrom
 
 FileFormat CliOptions::OutFileFormat() const { return outFormat ? *outFormat : FormatFromName(outFile); }
 
-Result<CliOptions> ParseCliOptions(const QStringList& arguments, CliOptions* partial) {
+Result<CliOptions> ParseCliOptions(const QStringList& arguments, CliOptions* partial, const CliOptions& seed) {
   const ReadLine line = ReadWords(arguments);
   QStringList positional = line.positional;
-  CliOptions o;
+  CliOptions o = seed;
   if (!positional.isEmpty()) o.command = positional.takeFirst();
   const CliCommandRow* command = CommandRowNamed(o.command);
   if (command) o.operation = OperationOfVerb(o.command);

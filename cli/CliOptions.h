@@ -72,6 +72,13 @@ struct CliOptions {
   bool noHistory = false;
   // station --job: the job file every worker runs.
   QString jobPath;
+  // job create: the options are what the job is made from, and these what
+  // only a job holds (nothing given: the job file's name, auto.cfg's steps).
+  bool makingJob = false;
+  std::optional<QString> jobSteps;
+  std::optional<QString> jobName;
+  std::optional<QString> jobUnits;
+  bool jobOperatorRequired = false;
   // ports: ask each port whether a unit answers.
   bool probe = false;
   // The run's id, the round of its first chip and the unit's name, for the
@@ -118,7 +125,9 @@ struct CliOptions {
 // could be read (the command, --json, --log), so that the refusal can be
 // reported the way the run would have been. A station's line is checked
 // for its own options; its workers' line is left to ParseStationOptions.
-Result<CliOptions> ParseCliOptions(const QStringList& arguments, CliOptions* partial = nullptr);
+// seed: what the caller already knows of the line (job create's making a job).
+Result<CliOptions> ParseCliOptions(const QStringList& arguments, CliOptions* partial = nullptr,
+                                   const CliOptions& seed = {});
 
 // --format's words: hex, bin, srec.
 QString FormatFlag(modFunc::FileFormat format);

@@ -51,8 +51,6 @@ Result<std::optional<QString>> TakeOption(QStringList& words, const QString& nam
   return Value();
 }
 
-bool TakeSwitch(QStringList& words, const QString& name) { return words.removeAll(name) > 0; }
-
 // The steps by their verbs, or the Auto sequence of auto.cfg.
 Result<QStringList> StepVerbs(const std::optional<QString>& given) {
   QStringList known;
@@ -72,37 +70,32 @@ Result<QStringList> StepVerbs(const std::optional<QString>& given) {
 }
 
 int Create(const QString& jobPath, QStringList words) {
-  const Result<std::optional<QString>> steps = TakeOption(words, "--steps");
-  if (!steps) return Refuse("create", steps.Fault().text);
-  const Result<std::optional<QString>> name = TakeOption(words, "--name");
-  if (!name) return Refuse("create", name.Fault().text);
-  const Result<std::optional<QString>> units = TakeOption(words, "--units");
-  if (!units) return Refuse("create", units.Fault().text);
-  const bool operatorRequired = TakeSwitch(words, "--operator-required");
   static const QStringList runTime{"port", "operator", "history", "events", "json", "quiet", "log", "repeat"};
   for (const QString& option : ReadOptionWords(words).names)
     if (runTime.contains(option))
       return Refuse("create", QString("--%1 is given when the job runs (job run JOB --%1 ...), not kept in it").arg(option));
-  const Result<CliOptions> o = ParseCliOptions(QStringList{"auto"} + words);
+  CliOptions making;
+  making.makingJob = true;
+  const Result<CliOptions> o = ParseCliOptions(QStringList{"auto"} + words, nullptr, making);
   if (!o) return Refuse("create", o.Fault().text);
   if (o->device.isEmpty()) return Refuse("create", "a job needs --device NAME");
   if (o->file == "-") return Refuse("create", "a job's image is a file, not standard input");
-  if (auto problem = LoadJobFolder(o->folder, !steps->has_value())) return Refuse("create", problem->OneLine());
+  if (auto problem = LoadJobFolder(o->folder, !o->jobSteps)) return Refuse("create", problem->OneLine());
   const Result<int16_t> index = FindDevice(o->device);
   if (!index) return Refuse("create", index.Fault().text);
 
   Job job;
-  job.name = name->value_or(QFileInfo(jobPath).completeBaseName());
+  job.name = o->jobName.value_or(QFileInfo(jobPath).completeBaseName());
   job.created = IsoTimeText(QDateTime::currentDateTime());
   job.device = Devices[size_t(*index)];
-  const Result<QStringList> verbs = StepVerbs(*steps);
+  const Result<QStringList> verbs = StepVerbs(o->jobSteps);
   if (!verbs) return Refuse("create", verbs.Fault().text);
   job.steps = *verbs;
   job.skipBlank = o->skipBlank;
-  job.operatorRequired = operatorRequired;
-  if (units->has_value())
-    for (const QString& port : (*units)->split(',', Qt::SkipEmptyParts)) job.units << PortForJob(jobPath, port);
-  if (units->has_value() && job.units.isEmpty()) return Refuse("create", "--units needs the units' ports, separated by commas");
+  job.operatorRequired = o->jobOperatorRequired;
+  if (o->jobUnits)
+    for (const QString& port : o->jobUnits->split(',', Qt::SkipEmptyParts)) job.units << PortForJob(jobPath, port);
+  if (o->jobUnits && job.units.isEmpty()) return Refuse("create", "--units needs the units' ports, separated by commas");
 
   const FileFormat format = o->FileFormat();
   if (const auto shown = ContentMismatch(o->file, format); shown && !o->format)
