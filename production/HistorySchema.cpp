@@ -73,52 +73,52 @@ std::optional<int> LayoutVersion(QSqlQuery& q, const HistoryDialect& dialect) {
   return qMax(*version, 1);
 }
 
-// Why the table's columns are not those of the layout version; empty when they are.
-QString ColumnFault(const QStringList& found, const Table& table, int version, const QString& path) {
+// Why the table's columns are not those of the layout version; nothing when they are.
+MaybeProblem ColumnFault(const QStringList& found, const Table& table, int version, const QString& path) {
   QStringList known;
   for (const Column& column : table.columns)
     if (const QString name = NameIn(column, version); !name.isEmpty()) known << name;
   for (const QString& column : found)
     if (!known.contains(column))
-      return LaterVersion(path, QString("its table %1 has a column \"%2\" that this quorven-cli does not know,"
-                                        " made by a later version")
-                                    .arg(table.name, column));
+      return Problem(LaterVersion(path, QString("its table %1 has a column \"%2\" that this quorven-cli does not"
+                                                " know, made by a later version")
+                                            .arg(table.name, column)));
   for (const QString& column : known)
     if (!found.contains(column))
-      return QString("%1: its table %2 lacks the column \"%3\"; it is not a QUORVEN history of version %4")
-          .arg(path, table.name, column)
-          .arg(version);
+      return Problem(QString("%1: its table %2 lacks the column \"%3\"; it is not a QUORVEN history of version %4")
+                         .arg(path, table.name, column)
+                         .arg(version));
   return {};
 }
 
 // Why the database is not of a layout this build writes or brings up to
-// its own (its tables that exist); empty when it is, or when it is new.
-QString LayoutFault(QSqlQuery& q, const HistoryDialect& dialect) {
+// its own (its tables that exist); nothing when it is, or when it is new.
+MaybeProblem LayoutFault(QSqlQuery& q, const HistoryDialect& dialect) {
   const QString path = dialect.Where();
   const std::optional<int> version = LayoutVersion(q, dialect);
-  if (!version) return HistoryFault(path, q.lastError());
+  if (!version) return Problem(HistoryFault(path, q.lastError()));
   if (*version > HistorySchemaVersion)
-    return LaterVersion(path, QString("the history database is of version %1").arg(*version));
+    return Problem(LaterVersion(path, QString("the history database is of version %1").arg(*version)));
   for (const Table& table : Tables) {
     const std::optional<QStringList> found = dialect.Columns(q, table.name);
-    if (!found) return HistoryFault(path, q.lastError());
+    if (!found) return Problem(HistoryFault(path, q.lastError()));
     // A table not there yet is made.
     if (found->isEmpty()) continue;
-    if (const QString fault = ColumnFault(*found, table, *version, path); !fault.isEmpty()) return fault;
+    if (auto fault = ColumnFault(*found, table, *version, path)) return fault;
   }
   return {};
 }
 
 // An earlier layout's tables in this one's: renamed columns renamed, new
 // ones added, every row kept.
-QString Migrate(QSqlQuery& q, const HistoryDialect& dialect) {
+MaybeProblem Migrate(QSqlQuery& q, const HistoryDialect& dialect) {
   const QString path = dialect.Where();
   const std::optional<int> version = LayoutVersion(q, dialect);
-  if (!version) return HistoryFault(path, q.lastError());
+  if (!version) return Problem(HistoryFault(path, q.lastError()));
   if (*version == HistorySchemaVersion) return {};
   for (const Table& table : Tables) {
     const std::optional<QStringList> found = dialect.Columns(q, table.name);
-    if (!found) return HistoryFault(path, q.lastError());
+    if (!found) return Problem(HistoryFault(path, q.lastError()));
     if (found->isEmpty()) continue;
     for (const Column& column : table.columns) {
       const QString was = NameIn(column, *version);
@@ -127,25 +127,26 @@ QString Migrate(QSqlQuery& q, const HistoryDialect& dialect) {
           : was != ColumnName(column) ? QString("ALTER TABLE %1 RENAME COLUMN %2 TO %3").arg(table.name, was, ColumnName(column))
                                       : QString();
       if (!statement.isEmpty() && !q.exec(statement))
-        return HistoryFault(path + ": the history cannot be brought to version " +
-                                QString::number(HistorySchemaVersion),
-                            q.lastError());
+        return Problem(HistoryFault(path + ": the history cannot be brought to version " +
+                                        QString::number(HistorySchemaVersion),
+                                    q.lastError()));
     }
   }
   return {};
 }
 
-QString CreateAndNumber(QSqlQuery& q, const HistoryDialect& dialect) {
+MaybeProblem CreateAndNumber(QSqlQuery& q, const HistoryDialect& dialect) {
   const QString path = dialect.Where();
   // Again inside the transaction: another process may have made the tables meanwhile.
-  if (const QString fault = LayoutFault(q, dialect); !fault.isEmpty()) return fault;
-  if (const QString fault = Migrate(q, dialect); !fault.isEmpty()) return fault;
+  if (auto fault = LayoutFault(q, dialect)) return fault;
+  if (auto fault = Migrate(q, dialect)) return fault;
   for (const Table& table : Tables)
-    if (!q.exec(CreateStatement(table, dialect))) return HistoryFault(path, q.lastError());
-  if (!q.exec("CREATE INDEX IF NOT EXISTS chips_started ON chips(started)")) return HistoryFault(path, q.lastError());
+    if (!q.exec(CreateStatement(table, dialect))) return Problem(HistoryFault(path, q.lastError()));
+  if (!q.exec("CREATE INDEX IF NOT EXISTS chips_started ON chips(started)"))
+    return Problem(HistoryFault(path, q.lastError()));
   // Written every time: the write that proves the file takes records.
   for (const QString& statement : dialect.StoreVersion(HistorySchemaVersion))
-    if (!q.exec(statement)) return HistoryFault(path + ": the history cannot be written", q.lastError());
+    if (!q.exec(statement)) return Problem(HistoryFault(path + ": the history cannot be written", q.lastError()));
   return {};
 }
 
@@ -156,10 +157,9 @@ MaybeProblem CheckHistorySchema(QSqlDatabase& db, const HistoryDialect& dialect)
   // One read transaction: its statements see one moment, not a version
   // from before another writer made the tables and the tables from after.
   if (!ExecWhileBusy(q, "BEGIN")) return Problem(HistoryFault(dialect.Where(), q.lastError()));
-  const QString fault = LayoutFault(q, dialect);
+  const MaybeProblem fault = LayoutFault(q, dialect);
   q.exec("ROLLBACK");
-  if (!fault.isEmpty()) return Problem(fault);
-  return std::nullopt;
+  return fault;
 }
 
 MaybeProblem PrepareHistorySchema(QSqlDatabase& db, const HistoryDialect& dialect) {
@@ -171,9 +171,9 @@ MaybeProblem PrepareHistorySchema(QSqlDatabase& db, const HistoryDialect& dialec
       q.exec("ROLLBACK");
       return problem;
     }
-  QString fault = CreateAndNumber(q, dialect);
-  if (fault.isEmpty() && !q.exec("COMMIT")) fault = HistoryFault(cannot, q.lastError());
-  if (fault.isEmpty()) return std::nullopt;
+  MaybeProblem fault = CreateAndNumber(q, dialect);
+  if (!fault && !q.exec("COMMIT")) fault = Problem(HistoryFault(cannot, q.lastError()));
+  if (!fault) return std::nullopt;
   q.exec("ROLLBACK");
-  return Problem(fault);
+  return fault;
 }
