@@ -15,7 +15,8 @@ namespace {
 
 const QStringList ShippedFiles = {"quorven.cfg", "quorven.dev", "auto.cfg", "quorven help.rtf"};
 const QString IdentifyLine = QStringLiteral("00 00 00 01 49");
-const QString Usage = QStringLiteral("Usage: quorven [--demo] [FILE] | --help | --version");
+const QString Usage = QStringLiteral(
+    "Usage: quorven [--demo] [FILE] | --station|--operator JOB [--port P ...] [--history FILE|URL] | --help | --version");
 
 QByteArray Content(const QString& path) {
   QFile f(path);
@@ -198,6 +199,8 @@ private slots:
     QTest::newRow("empty argument") << QStringList{""} << 2;
     QTest::newRow("two options") << QStringList{"--demo", "--help"} << 2;
     QTest::newRow("--version with more") << QStringList{"--version", "chip.hex"} << 2;
+    QTest::newRow("--station without its job") << QStringList{"--station"} << 2;
+    QTest::newRow("--operator with an option for its job") << QStringList{"--operator", "--port", "/dev/x"} << 2;
   }
 
   void usage() {
