@@ -1,5 +1,7 @@
 #include "app/StationStart.h"
 
+#include "app/StationSettings.h"
+
 namespace modFunc {
 
 std::optional<Result<StationStart>> ParseStationStart(const QStringList& args) {
@@ -20,6 +22,17 @@ std::optional<Result<StationStart>> ParseStationStart(const QStringList& args) {
     else
       return Problem(QString("\"%1\" is not --port or --history").arg(option));
   }
+  return start;
+}
+
+std::optional<Result<StationStart>> StationStartFor(const QStringList& args, const QString& settingsPath) {
+  if (auto given = ParseStationStart(args)) return given;
+  const Result<StationSettings> settings = ReadStationSettings(settingsPath);
+  if (!settings) return settings.Fault();
+  if (settings->operatorJob.isEmpty()) return std::nullopt;
+  StationStart start;
+  start.jobPath = settings->operatorJob;
+  start.operatorMode = true;
   return start;
 }
 

@@ -21,6 +21,12 @@ struct StationStart {
 // for one wrongly.
 std::optional<Result<StationStart>> ParseStationStart(const QStringList& args);
 
+// As ParseStationStart; without station arguments, operator mode on the
+// operator_job of the station settings at settingsPath when they name one,
+// whatever else the command line says: a bench set up by its administrator
+// opens locked however the program is launched.
+std::optional<Result<StationStart>> StationStartFor(const QStringList& args, const QString& settingsPath);
+
 constexpr const char* StationUsage =
     "Usage: quorven --station JOB | --operator JOB [--port P ...] [--history FILE]";
 

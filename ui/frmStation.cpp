@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/StationSettings.h"
 #include "production/AdminPassword.h"
 #include "production/ChipTally.h"
 #include "production/History.h"
@@ -36,6 +37,20 @@ QString InstalledWorkerProgram() {
   for (const QString& candidate : {here.filePath("quorven-cli"), here.filePath("../../bin/quorven-cli")})
     if (QFileInfo(candidate).isExecutable()) return QFileInfo(candidate).canonicalFilePath();
   return QStandardPaths::findExecutable("quorven-cli");
+}
+
+// The start key the station settings in the working folder name, if any.
+Result<QKeySequence> SettingsStartKey() {
+  const QString path = QDir::current().filePath(modFunc::StationSettingsName);
+  const Result<modFunc::StationSettings> settings = modFunc::ReadStationSettings(path);
+  if (!settings) return settings.Fault();
+  if (settings->startKey.isEmpty()) return QKeySequence();
+  const QKeySequence key = QKeySequence::fromString(settings->startKey, QKeySequence::PortableText);
+  // An unknown name reads as Key_unknown; a sequence of several keys no foot switch sends.
+  if (key.count() != 1 || key[0].key() == Qt::Key_unknown)
+    return Problem::InFile(path, QString("start_key \"%1\" is not one key (such as F12 or Ctrl+F1).")
+                                     .arg(settings->startKey));
+  return key;
 }
 
 QString Fingerprint(const QString& sha256) { return sha256.left(8) + "..." + sha256.right(4); }
@@ -242,6 +257,10 @@ void frmStation::RecordInterruptedChip(const StationUnit& unit) {
 }
 
 void frmStation::keyPressEvent(QKeyEvent* event) {
+  if (!startKey.isEmpty() && QKeySequence(event->keyCombination()) == startKey) {
+    StartAll();
+    return;
+  }
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -293,8 +312,15 @@ std::unique_ptr<frmStation> frmStation::Open(Setup setup, QWidget* parent) {
     MsgBox(parent, job.Fault().Message(), Title, QMessageBox::Critical);
     return nullptr;
   }
+  const Result<QKeySequence> key = SettingsStartKey();
+  if (!key) {
+    MsgBox(parent, key.Fault().Message(), Title, QMessageBox::Critical);
+    return nullptr;
+  }
   if (setup.ports.isEmpty()) setup.ports = PickStationPorts(parent);
   if (setup.ports.isEmpty()) return nullptr;
   setup.ports.removeDuplicates();
-  return std::make_unique<frmStation>(std::move(setup), *job, parent);
+  auto window = std::make_unique<frmStation>(std::move(setup), *job, parent);
+  window->startKey = *key;
+  return window;
 }

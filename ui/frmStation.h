@@ -1,4 +1,5 @@
 #pragma once
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,8 @@ class StationWorkers;
 // The operator's window: one tile per unit of a production job, each run by
 // a quorven-cli worker of its own as the command line's station runs them,
 // so that a unit that hangs or dies cannot touch the window or the others.
-// Enter or Space starts every tile, Esc stops them between two exchanges.
+// Enter or Space (or the start key of the station settings, which a foot
+// switch sends) starts every tile, Esc stops them between two exchanges.
 // Above the tiles the job, its image's fingerprint, the operator and the
 // job's chips, passed, failed and yield as the history database counts them.
 // In operator mode the window is all there is: Start, Stop, Help and Exit,
@@ -52,6 +54,7 @@ public:
 
   // The job's file read and checked, and the units named, for a window;
   // nothing, after telling the user, when there is none to show.
+  // The start key is read from the station settings in the working folder.
   static std::unique_ptr<frmStation> Open(Setup setup, QWidget* parent = nullptr);
 
 protected:
@@ -85,6 +88,8 @@ private:
   QPushButton* helpButton;
   QPushButton* exitButton;
   QString operatorName;
+  // One more key that starts every tile; empty for none.
+  QKeySequence startKey;
   const QString runId;
   int rounds = 0;
 };

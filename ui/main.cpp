@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "app/StartArguments.h"
+#include "app/StationSettings.h"
 #include "app/StationStart.h"
+#include "ui/MsgBox.h"
 #include "ui/Startup.h"
 #include "ui/frmStation.h"
 #include "ui/mdiMain.h"
@@ -36,9 +38,18 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(ProgramIcon());
   // Wayland compositors find the menu entry, and with it the icon, by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral(QUORVEN_APP_ID));
-  if (const auto station = modFunc::ParseStationStart(QApplication::arguments().mid(1))) {
+  // The station settings sit beside quorven.cfg, in the folder QUORVEN starts in.
+  if (const auto station = modFunc::StationStartFor(QApplication::arguments().mid(1),
+                                                    QDir::current().filePath(modFunc::StationSettingsName))) {
     if (!*station) {
-      std::fprintf(stderr, "quorven: %s\n%s\n", qPrintable(station->Fault().text), modFunc::StationUsage);
+      const Problem& fault = station->Fault();
+      std::fprintf(stderr, "quorven: %s\n", qPrintable(fault.OneLine()));
+      // A bad settings file is the administrator's to mend, not a misused command line,
+      // and a program started from the desktop's menu has no terminal to say so.
+      if (fault.path.isEmpty())
+        std::fprintf(stderr, "%s\n", modFunc::StationUsage);
+      else
+        MsgBox(nullptr, "QUORVEN cannot start.\n\n" + fault.Message(), "Start-up Error", QMessageBox::Critical);
       return 2;
     }
     const std::unique_ptr<frmStation> window = modFunc::StationMain(**station);

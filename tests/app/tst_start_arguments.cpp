@@ -1,6 +1,7 @@
 #include <QtTest/QtTest>
 
 #include "app/StartArguments.h"
+#include "app/StationStart.h"
 
 using namespace modFunc;
 
@@ -44,6 +45,47 @@ private slots:
     QFETCH(QString, file);
     QFETCH(bool, job);
     QCOMPARE(IsJobFileName(file), job);
+  }
+
+  // The station settings' operator_job opens operator mode when the command
+  // line asks for no station; "-" for no settings file at all.
+  void stationBySetting_data() {
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("outcome");
+    const QByteArray line = "# written by the installer\n\noperator_job=jobs/line.qjob\nstart_key=F12\n";
+    QTest::newRow("no file") << QByteArray("-") << QStringList{} << "none";
+    QTest::newRow("no operator_job") << QByteArray("start_key=F12\n") << QStringList{"a.hex"} << "none";
+    QTest::newRow("set, nothing given") << line << QStringList{} << "operator jobs/line.qjob";
+    QTest::newRow("set, a file given") << line << QStringList{"a.hex"} << "operator jobs/line.qjob";
+    QTest::newRow("set, --station given") << line << QStringList{"--station", "/other.qjob"}
+                                          << "station /other.qjob";
+    QTest::newRow("an unknown name") << QByteArray("operator=x\n") << QStringList{}
+                                     << "Line 1: \"operator\" is not start_key or operator_job.";
+    QTest::newRow("no value") << QByteArray("\noperator_job=\n") << QStringList{}
+                              << "Line 2: \"operator_job=\" is not name=value.";
+    QTest::newRow("a bad file is no matter when the command line names a job")
+        << QByteArray("nonsense\n") << QStringList{"--operator", "/j.qjob"} << "operator /j.qjob";
+  }
+  void stationBySetting() {
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, args);
+    QFETCH(QString, outcome);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("station.cfg");
+    if (settings != "-") {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(settings);
+    }
+    const auto start = StationStartFor(args, path);
+    QString found = "none";
+    if (start && !*start) found = (*start).Fault().Reason();
+    // A job from the settings is named from their folder.
+    if (start && *start)
+      found = QString((*start)->operatorMode ? "operator " : "station ") +
+              QString((*start)->jobPath).remove(folder.path() + "/");
+    QCOMPARE(found, outcome);
   }
 
   void display_data() {

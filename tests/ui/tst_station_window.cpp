@@ -198,6 +198,34 @@ private slots:
     QCOMPARE(Words(window), (QStringList{"PASS", "FAIL"}));
   }
 
+  // The key a foot switch sends, named by the administrator in station.cfg.
+  void theSettingsStartKeyStartsAllAndABadOneIsRefused() {
+    CliRig rig(Chip, {}, {}, ProgramVerify);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    QVERIFY(MakeJob(rig));
+    QDir::setCurrent(rig.Folder());
+    const frmStation::Setup setup{rig.FilePath("line.qjob"), {rig.sim.LinkPath()}, rig.FilePath("h.db"), false,
+                                  QUORVEN_CLI_PATH};
+    rig.WriteFile("station.cfg", "start_key=F12\n");
+    const std::unique_ptr<frmStation> window = frmStation::Open(setup);
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F11);
+    QVERIFY(!window->Running());
+    QTest::keyClick(window.get(), Qt::Key_F12);
+    QVERIFY(window->Running());
+    QVERIFY(WaitUntilIdle(*window));
+    QCOMPARE(Words(*window), QStringList{"PASS"});
+
+    const QString settings = rig.WriteFile("station.cfg", "start_key=Pedal\n");
+    QVERIFY(!frmStation::Open(setup));
+    QVERIFY(modal.WaitForMessages(1));
+    QCOMPARE(modal.TakeMessages().value(0).text,
+             settings + ":\nstart_key \"Pedal\" is not one key (such as F12 or Ctrl+F1).");
+    QFile::remove(settings);
+  }
+
   void operatorModeIsLockedAndLeftOnlyWithThePassword() {
     CliRig rig(Chip, {}, {}, ProgramVerify);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
