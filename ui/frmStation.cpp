@@ -317,6 +317,9 @@ std::unique_ptr<frmStation> frmStation::Open(Setup setup, QWidget* parent) {
     MsgBox(parent, key.Fault().Message(), Title, QMessageBox::Critical);
     return nullptr;
   }
+  // The job's own units, as station --job takes them, before asking.
+  if (setup.ports.isEmpty())
+    for (const QString& unit : job->units) setup.ports << JobUnitPort(setup.jobPath, unit);
   if (setup.ports.isEmpty()) setup.ports = PickStationPorts(parent);
   if (setup.ports.isEmpty()) return nullptr;
   setup.ports.removeDuplicates();

@@ -226,6 +226,23 @@ private slots:
     QFile::remove(settings);
   }
 
+  // Without --port the job's own units are the window's, as station --job takes them.
+  void theJobsUnitsAreTheTilesWhenNoPortIsGiven() {
+    CliRig rig(Chip, {}, {}, ProgramVerify);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    QVERIFY(MakeJob(rig, {"--units", rig.sim.LinkPath()}));
+    QDir::setCurrent(rig.Folder());
+    const std::unique_ptr<frmStation> window =
+        frmStation::Open({rig.FilePath("line.qjob"), {}, rig.FilePath("h.db"), false, QUORVEN_CLI_PATH});
+    QVERIFY(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    QVERIFY(window->Running());
+    QVERIFY(WaitUntilIdle(*window));
+    QCOMPARE(Words(*window), QStringList{"PASS"});
+  }
+
   void operatorModeIsLockedAndLeftOnlyWithThePassword() {
     CliRig rig(Chip, {}, {}, ProgramVerify);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
