@@ -34,7 +34,6 @@
 #include "cli/RunReport.h"
 #include "cli/SelfTest.h"
 #include "cli/SettingsFolder.h"
-#include "production/ShellQuote.h"
 #include "cli/VerifyTally.h"
 #include "files/FormatSniff.h"
 #include "link/ComPortName.h"
@@ -45,9 +44,10 @@
 #include "ops/DeviceRefusal.h"
 #include "production/ChipRecord.h"
 #include "production/History.h"
-#include "production/SerialPool.h"
 #include "production/IsoTime.h"
+#include "production/SerialPool.h"
 #include "production/Sha256.h"
+#include "production/ShellQuote.h"
 
 using namespace modFunc;
 

@@ -17,10 +17,10 @@
 #include "cli/RawArguments.h"
 #include "cli/RunLog.h"
 #include "cli/RunReport.h"
-#include "production/ShellQuote.h"
 #include "cli/StationRun.h"
 #include "production/ExitCodes.h"
 #include "production/History.h"
+#include "production/ShellQuote.h"
 
 // False when the stream did not take it all (a full disk, a closed pipe).
 static bool Print(FILE* stream, const QString& text) {
