@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "app/StationSettings.h"
+#include "link/PortList.h"
 #include "production/AdminPassword.h"
 #include "production/ChipTally.h"
 #include "production/History.h"
@@ -320,7 +321,8 @@ std::unique_ptr<frmStation> frmStation::Open(Setup setup, QWidget* parent) {
   // The job's own units, as station --job takes them, before asking.
   if (setup.ports.isEmpty())
     for (const QString& unit : job->units) setup.ports << JobUnitPort(setup.jobPath, unit);
-  if (setup.ports.isEmpty()) setup.ports = PickStationPorts(parent);
+  if (setup.workerProgram.isEmpty()) setup.workerProgram = InstalledWorkerProgram();
+  if (setup.ports.isEmpty()) setup.ports = PickStationPorts(SystemPorts(), setup.workerProgram, parent);
   if (setup.ports.isEmpty()) return nullptr;
   setup.ports.removeDuplicates();
   auto window = std::make_unique<frmStation>(std::move(setup), *job, parent);

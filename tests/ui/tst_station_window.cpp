@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include "app/DeviceInfo.h"
+#include "link/Frames.h"
 #include "production/AdminPassword.h"
 #include "production/History.h"
 #include "tests/cli/CliRig.h"
 #include "tests/cli/StationRig.h"
 #include "tests/ops/FunctionRig.h"
 #include "tests/support/ModalAnswerer.h"
+#include "ui/StationPorts.h"
 #include "ui/StationTile.h"
 #include "ui/frmStation.h"
 
@@ -93,6 +95,36 @@ void TypeIntoNextDialog(ModalAnswerer& modal, const QString& text) {
     QTest::keyClicks(focus ? focus : dialog, text);
     QTest::keyClick(focus ? focus : dialog, Qt::Key_Return);
   });
+}
+
+// The port picker's lines once its probe has ended, and its closing status; empty after waiting in vain.
+QStringList LinesAfterProbing(QWidget* picker) {
+  const auto* status = picker->findChild<QLabel*>("probeStatus");
+  const auto ended = [&] { return !status->text().isEmpty() && !status->text().startsWith("Asking"); };
+  if (!status || !QTest::qWaitFor(ended, 20000)) return {};
+  QStringList lines;
+  const auto* list = picker->findChild<QListWidget*>();
+  for (int k = 0; k < list->count(); ++k) lines << list->item(k)->text();
+  return lines << status->text();
+}
+
+// Ports as the system would describe them if it knew no more than their paths.
+QList<PortDescription> PortsAt(const QStringList& paths) {
+  QList<PortDescription> ports;
+  for (const QString& path : paths) {
+    PortDescription port;
+    port.path = path;
+    ports << port;
+  }
+  return ports;
+}
+
+// Presses keys into whatever has the keyboard, as a person does.
+void Press(QWidget* window, const QStringList& keys) {
+  for (const QString& key : keys) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keySequence(focus ? focus : window, QKeySequence(key));
+  }
 }
 
 }  // namespace
@@ -241,6 +273,56 @@ private slots:
     QVERIFY(window->Running());
     QVERIFY(WaitUntilIdle(*window));
     QCOMPARE(Words(*window), QStringList{"PASS"});
+  }
+
+  // Probe asks quorven-cli in a process of its own; the picker shows what it found on each port.
+  void thePickerProbesEachPortAndReturnsTheCheckedUnits() {
+    CliRig rig(Chip, {}, {}, ProgramVerify);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    StationRig station(rig, {{}, {"--silent"}, {}});
+    QVERIFY2(station.Failure().isEmpty(), qPrintable(station.Failure()));
+    const QString missing = rig.FilePath("no-such-port");
+    const QList<PortDescription> ports = PortsAt({station.Port(0), station.Port(1), station.Port(2), missing});
+    QStringList lines;
+    modal.WhenModal([&](QWidget* picker) {
+      QVERIFY(QTest::qWaitForWindowActive(picker));
+      Press(picker, {"Alt+P"});
+      lines = LinesAfterProbing(picker);
+      // The first unit and the third, then OK.
+      Press(picker, {"Space", "Down", "Down", "Space", "Return"});
+    });
+    QCOMPARE(PickStationPorts(ports, QUORVEN_CLI_PATH, nullptr), (QStringList{station.Port(0), station.Port(2)}));
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[0], station.Port(0) + "   unit: firmware QUORVEN V1.0");
+    QCOMPARE(lines[1], station.Port(1) + "   none: no QUORVEN unit answered");
+    QCOMPARE(lines[2], station.Port(2) + "   unit: firmware QUORVEN V1.0");
+    QVERIFY2(lines[3].startsWith(missing + "   cannot open: "), qPrintable(lines[3]));
+    QCOMPARE(lines[4], QString("Probed: 2 of 4 ports have a unit."));
+    // Identify only: a probe opens no session.
+    for (int k = 0; k < 3; ++k) QCOMPARE(station.Unit(k).Frames(), QList<QByteArray>{modFunc::IdentifyFrame()});
+  }
+
+  // A cli that cannot run or fails is a line in the picker; Esc still cancels.
+  void aProbeThatCannotRunSaysSo_data() {
+    QTest::addColumn<QString>("cli");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("none found") << "" << "Cannot probe: quorven-cli is neither beside this program nor on the PATH.";
+    QTest::newRow("missing") << "/nonexistent/quorven-cli" << "Cannot run /nonexistent/quorven-cli: ";
+    QTest::newRow("failing") << "/bin/false" << "quorven-cli ports --probe failed (exit code 1).";
+  }
+  void aProbeThatCannotRunSaysSo() {
+    QFETCH(QString, cli);
+    QFETCH(QString, status);
+    QStringList lines;
+    modal.WhenModal([&](QWidget* picker) {
+      QVERIFY(QTest::qWaitForWindowActive(picker));
+      Press(picker, {"Alt+P"});
+      lines = LinesAfterProbing(picker);
+      Press(picker, {"Esc"});
+    });
+    QVERIFY(PickStationPorts(PortsAt({"/dev/ttyQ0"}), cli, nullptr).isEmpty());
+    QCOMPARE(lines.value(0), QString("/dev/ttyQ0"));
+    QVERIFY2(lines.value(1).startsWith(status), qPrintable(lines.value(1)));
   }
 
   void operatorModeIsLockedAndLeftOnlyWithThePassword() {
