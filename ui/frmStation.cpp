@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <cmath>
@@ -255,6 +256,14 @@ void frmStation::RecordInterruptedChip(const StationUnit& unit) {
     MsgBox(this, QString("The interrupted chip of %1 could not be recorded in %2:\n%3")
                      .arg(unit.Name(), setup.historyPath, fault->text),
            Title, QMessageBox::Warning);
+}
+
+void frmStation::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A bench PC may run the window on an X server with no window manager,
+  // which gives no window the keyboard of its own accord: Enter and the foot
+  // switch's key must reach this one from the moment it is there.
+  activateWindow();
 }
 
 void frmStation::keyPressEvent(QKeyEvent* event) {

@@ -58,6 +58,7 @@ public:
   static std::unique_ptr<frmStation> Open(Setup setup, QWidget* parent = nullptr);
 
 protected:
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 

@@ -119,12 +119,19 @@ QList<PortDescription> PortsAt(const QStringList& paths) {
   return ports;
 }
 
-// Presses keys into whatever has the keyboard, as a person does.
-void Press(QWidget* window, const QStringList& keys) {
+// Presses keys into whatever has the keyboard, as a person does; false when
+// that is not the window or one of its widgets, which a person's keys would miss.
+[[nodiscard]] bool Press(QWidget* window, const QStringList& keys) {
   for (const QString& key : keys) {
     QWidget* focus = QApplication::focusWidget();
-    QTest::keySequence(focus ? focus : window, QKeySequence(key));
+    if (!focus || (focus != window && !window->isAncestorOf(focus))) {
+      qWarning("%s goes to %s, not to the window", qPrintable(key),
+               focus ? focus->metaObject()->className() : "no widget");
+      return false;
+    }
+    QTest::keySequence(focus, QKeySequence(key));
   }
+  return true;
 }
 
 }  // namespace
@@ -207,11 +214,11 @@ private slots:
                       *ReadJobFile(rig.FilePath("line.qjob")));
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTest::keyClick(&window, Qt::Key_Return);
+    QVERIFY(Press(&window, {"Return"}));
     QVERIFY(window.Running());
     QVERIFY(QTest::qWaitFor([&] { return window.Tiles()[1]->Word() == "FAIL"; }, 20000));
     QVERIFY(window.Running());
-    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(Press(&window, {"Esc"}));
     QVERIFY(WaitUntilIdle(window));
     QCOMPARE(Words(window), (QStringList{"stopped", "FAIL"}));
     const QList<QByteArray> frames = station.Unit(0).Frames();
@@ -219,12 +226,12 @@ private slots:
 
     // Neither Space nor a tile's Start takes the next chip while the FAIL is not acknowledged.
     station.Unit(1).ClearLog();
-    QTest::keyClick(&window, Qt::Key_Space);
+    QVERIFY(Press(&window, {"Space"}));
     window.Tiles()[1]->StartButton()->click();
     QVERIFY(!window.Running());
     QVERIFY(station.Unit(1).LogLines().isEmpty());
     window.Tiles()[1]->AcknowledgeButton()->click();
-    QTest::keyClick(&window, Qt::Key_Space);
+    QVERIFY(Press(&window, {"Space"}));
     QVERIFY(window.Running());
     QVERIFY(WaitUntilIdle(window));
     QCOMPARE(Words(window), (QStringList{"PASS", "FAIL"}));
@@ -243,9 +250,9 @@ private slots:
     QVERIFY(window);
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QTest::keyClick(window.get(), Qt::Key_F11);
+    QVERIFY(Press(window.get(), {"F11"}));
     QVERIFY(!window->Running());
-    QTest::keyClick(window.get(), Qt::Key_F12);
+    QVERIFY(Press(window.get(), {"F12"}));
     QVERIFY(window->Running());
     QVERIFY(WaitUntilIdle(*window));
     QCOMPARE(Words(*window), QStringList{"PASS"});
@@ -269,7 +276,7 @@ private slots:
     QVERIFY(window);
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QTest::keyClick(window.get(), Qt::Key_Return);
+    QVERIFY(Press(window.get(), {"Return"}));
     QVERIFY(window->Running());
     QVERIFY(WaitUntilIdle(*window));
     QCOMPARE(Words(*window), QStringList{"PASS"});
@@ -286,10 +293,13 @@ private slots:
     QStringList lines;
     modal.WhenModal([&](QWidget* picker) {
       QVERIFY(QTest::qWaitForWindowActive(picker));
-      Press(picker, {"Alt+P"});
+      if (!Press(picker, {"Alt+P"})) {
+        picker->close();
+        return;
+      }
       lines = LinesAfterProbing(picker);
       // The first unit and the third, then OK.
-      Press(picker, {"Space", "Down", "Down", "Space", "Return"});
+      if (!Press(picker, {"Space", "Down", "Down", "Space", "Return"})) picker->close();
     });
     QCOMPARE(PickStationPorts(ports, QUORVEN_CLI_PATH, nullptr), (QStringList{station.Port(0), station.Port(2)}));
     QCOMPARE(lines.size(), 5);
@@ -316,9 +326,12 @@ private slots:
     QStringList lines;
     modal.WhenModal([&](QWidget* picker) {
       QVERIFY(QTest::qWaitForWindowActive(picker));
-      Press(picker, {"Alt+P"});
+      if (!Press(picker, {"Alt+P"})) {
+        picker->close();
+        return;
+      }
       lines = LinesAfterProbing(picker);
-      Press(picker, {"Esc"});
+      if (!Press(picker, {"Esc"})) picker->close();
     });
     QVERIFY(PickStationPorts(PortsAt({"/dev/ttyQ0"}), cli, nullptr).isEmpty());
     QCOMPARE(lines.value(0), QString("/dev/ttyQ0"));
@@ -348,7 +361,7 @@ private slots:
 
     // The job needs the operator's name: asked once, at the first start.
     TypeIntoNextDialog(modal, "Ana");
-    QTest::keyClick(&window, Qt::Key_Return);
+    QVERIFY(Press(&window, {"Return"}));
     QVERIFY(WaitUntilIdle(window));
     QCOMPARE(window.OperatorName(), QString("Ana"));
     QCOMPARE(Words(window), QStringList{"PASS"});
