@@ -119,7 +119,8 @@ int Create(const QString& jobPath, QStringList words) {
                        o->allowOutside};
   if (o->serial)
     job.serial = JobSerial{*o->serial, o->serialFile.isEmpty() ? QString() : PathForJob(jobPath, o->serialFile),
-                           o->serialList.isEmpty() ? QString() : PathForJob(jobPath, o->serialList), o->serialFailed};
+                           o->serialList.isEmpty() ? QString() : PathForJob(jobPath, o->serialList), o->serialPool,
+                           o->serialFailed};
   if (const auto problem = ReplaceFile(jobPath, JobFileContent(job)))
     return Refuse("create", jobPath + ": " + problem->Reason());
   Write(stdout, QString("Wrote job %1 to %2: %3, %4 SHA-256 %5, steps %6\n")
@@ -143,7 +144,9 @@ int Check(const QString& jobPath, QStringList words) {
   const Result<Job> job = OpenJob(jobPath, folder->value_or(QString()));
   if (!job) return Refuse("check", job.Fault().OneLine());
   const Job& j = *job;
-  Write(stdout, QString("%1  %2  SHA-256 %3  CRC-32 %4  ok\n").arg(j.name, j.device.Name, j.image.sha256, j.image.crc32));
+  const QString pool = j.serial && !j.serial->pool.isEmpty() ? "  serial pool " + j.serial->pool : QString();
+  Write(stdout,
+        QString("%1  %2  SHA-256 %3  CRC-32 %4%5  ok\n").arg(j.name, j.device.Name, j.image.sha256, j.image.crc32, pool));
   return ExitSucceeded;
 }
 
@@ -165,13 +168,14 @@ int Show(const QString& jobPath, const QStringList& words) {
   text += QString("Steps:      %1%2\n").arg(j.steps.join(", "), j.skipBlank ? ", blank blocks skipped" : "");
   if (j.serial) {
     const SerialField& f = j.serial->field;
-    text += QString("Serial:     %1 bytes at %2H, %3, from %4 by %5%6%7; a failed chip's number: %8\n")
+    text += QString("Serial:     %1 bytes at %2H, %3, from %4 by %5%6%7%8; a failed chip's number: %9\n")
                 .arg(f.width)
                 .arg(QString::number(f.address, 16).toUpper(), SerialEncodingName(f.encoding))
                 .arg(qulonglong(f.start))
                 .arg(qulonglong(f.step))
                 .arg(j.serial->file.isEmpty() ? QString() : ", next in " + j.serial->file)
-                .arg(j.serial->list.isEmpty() ? QString() : ", numbers from " + j.serial->list,
+                .arg(j.serial->list.isEmpty() ? QString() : ", numbers from " + j.serial->list)
+                .arg(j.serial->pool.isEmpty() ? QString() : ", from the pool " + j.serial->pool + " of the line database",
                      j.serial->failed == SerialFailed::Skip ? "skip" : "reuse");
   }
   if (!j.units.isEmpty()) text += QString("Units:      %1\n").arg(j.units.join(", "));
@@ -186,6 +190,7 @@ int Run(const QString& jobPath, const QStringList& words, StopSignals& stop) {
   const Result<Job> read = ReadJobFile(jobPath);
   if (!read) return Refuse("run", read.Fault().OneLine());
   const Job job = *read;
+  if (const auto fault = JobHistoryFault(job, ReadOptionWords(words).Value("history"))) return Refuse("run", fault->text);
   const Result<CliOptions> parsed = ParseCliOptions(JobRunWords(job, jobPath) + words);
   if (!parsed) return Refuse("run", parsed.Fault().text);
   std::optional<CliOptions> options = *parsed;

@@ -32,6 +32,7 @@ QStringList JobRunWords(const Job& job, const QString& jobPath) {
     if (f.end) words << "--serial-end" << QString::number(qulonglong(*f.end));
     if (!job.serial->file.isEmpty()) words << "--serial-file" << JobRelativePath(jobPath, job.serial->file);
     if (!job.serial->list.isEmpty()) words << "--serial-list" << JobRelativePath(jobPath, job.serial->list);
+    if (!job.serial->pool.isEmpty()) words << "--serial-pool" << job.serial->pool;
     words << "--serial-failed" << (job.serial->failed == SerialFailed::Skip ? "skip" : "reuse");
   }
   return words;
@@ -51,7 +52,7 @@ OptionWords ReadOptionWords(const QStringList& words) {
     // Unknown here: the single run's parser names it.
     if (!row) continue;
     read.names << row->name;
-    if (row->value && !attached && i + 1 < words.size()) ++i;
+    read.values << (attached ? word.mid(equals + 1) : row->value && i + 1 < words.size() ? words[++i] : QString());
   }
   return read;
 }

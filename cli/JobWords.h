@@ -15,7 +15,11 @@ QStringList JobRunWords(const Job& job, const QString& jobPath);
 // in their order, and the words that are none (operands).
 struct OptionWords {
   QStringList names;
+  // Beside names: each one's value, empty for a switch.
+  QStringList values;
   QStringList operands;
+  // The value the option named last had; empty when it was not given.
+  QString Value(const QString& name) const { return values.value(names.lastIndexOf(name)); }
 };
 OptionWords ReadOptionWords(const QStringList& words);
 

@@ -11,7 +11,8 @@ MaybeProblem ResolveSerialOptions(CliOptions& o) {
                      " pool is made with");
     if (!o.serialFile.isEmpty() || !o.serialList.isEmpty())
       return Problem("give one of --serial-file, --serial-list and --serial-pool: the place the numbers come from");
-    if (!IsLineDatabaseUrl(o.historyPath))
+    // A job names its pool; the line database is given when the job runs.
+    if (!o.makingJob && !IsLineDatabaseUrl(o.historyPath))
       return Problem("--serial-pool needs --history postgresql://USER@HOST:PORT/DBNAME: the pool is kept in the line"
                      " database");
   }

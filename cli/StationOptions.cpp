@@ -6,6 +6,7 @@
 #include "cli/JobWords.h"
 #include "production/History.h"
 #include "production/Job.h"
+#include "production/JobChecks.h"
 
 Result<StationOptions> ParseStationOptions(const CliOptions& line) {
   const auto fail = [](const QString& why) { return Problem(why); };
@@ -35,6 +36,8 @@ Result<StationOptions> ParseStationOptions(const CliOptions& line) {
   // Before the job is read: its serial pool lives in the station's history.
   if (!s.historyPath.isEmpty()) s.workerArguments << "--history" << s.historyPath;
   if (line.events) return fail("station reads its workers' events itself; --events is its own");
+  if (pinned)
+    if (auto fault = JobHistoryFault(*pinned, s.historyPath)) return *fault;
 
   const QStringList jobWords = pinned ? JobRunWords(*pinned, line.jobPath) : QStringList();
   const auto job = ParseCliOptions(QStringList{"--port", s.ports[0]} + jobWords + s.workerArguments);

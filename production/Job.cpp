@@ -51,8 +51,9 @@ QJsonObject JobJson(const Job& job) {
                                  {"file", job.serial->file},
                                  {"failed", job.serial->failed == SerialFailed::Skip ? "skip" : "reuse"}};
     if (f.end) serial["end"] = Decimal(*f.end);
-    // Only when there is one, so that a job written before lists existed keeps its digest.
+    // Only when there is one, so that a job written before lists and pools existed keeps its digest.
     if (!job.serial->list.isEmpty()) serial["list"] = job.serial->list;
+    if (!job.serial->pool.isEmpty()) serial["pool"] = job.serial->pool;
     json["serial"] = serial;
   }
   if (!job.units.isEmpty()) json["units"] = QJsonArray::fromStringList(job.units);
@@ -127,6 +128,17 @@ DeviceInfo DeviceFrom(Members& m) {
   return d;
 }
 
+// Two places to count from would hand one number out twice.
+MaybeProblem SerialSourcesFault(const JobSerial& s) {
+  QStringList named;
+  if (!s.file.isEmpty()) named << "serial.file";
+  if (!s.list.isEmpty()) named << "serial.list";
+  if (!s.pool.isEmpty()) named << "serial.pool";
+  if (named.size() < 2) return std::nullopt;
+  return Problem(QString("the job names %1: its numbers come from one of serial.file, serial.list and serial.pool")
+                     .arg(named.join(" and ")));
+}
+
 }  // namespace
 
 QByteArray JobFileContent(const Job& job) {
@@ -196,11 +208,14 @@ Result<Job> ParseJob(const QByteArray& content) {
     if (s.field.step == 0) serial.Refuse("step", "at least 1");
     s.file = serial.Text("file");
     if (serial.Has("list")) s.list = serial.Text("list");
+    if (serial.Has("pool")) s.pool = serial.Text("pool");
+    if (serial.Has("pool") && s.pool.isEmpty()) serial.Refuse("pool", "a pool's name");
     const QString failed = serial.Text("failed");
     if (failed != "reuse" && failed != "skip") serial.Refuse("failed", "reuse or skip");
     s.failed = failed == "skip" ? SerialFailed::Skip : SerialFailed::Reuse;
     job.serial = s;
     serialFault = serial.Fault();
+    if (!serialFault) serialFault = SerialSourcesFault(s);
   }
   if (json.contains("units")) {
     const QJsonValue units = json.value("units");

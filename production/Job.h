@@ -40,6 +40,8 @@ struct JobSerial {
   QString file;
   // The list of numbers, as file; empty: none.
   QString list;
+  // The pool of the line database a run's --history names; empty: none.
+  QString pool;
   SerialFailed failed = SerialFailed::Reuse;
 };
 

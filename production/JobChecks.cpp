@@ -4,6 +4,7 @@
 #include "buffer/Crc32.h"
 #include "buffer/HexText.h"
 #include "ops/OperationTable.h"
+#include "production/History.h"
 #include "production/Job.h"
 
 using namespace modFunc;
@@ -21,6 +22,13 @@ MaybeProblem JobRunFault(const Job& job, const QString& jobPath) {
   if (auto fault = JobDeviceFault(job, index ? &Devices[size_t(*index)] : nullptr))
     return Problem::InFile(jobPath, fault->text);
   return JobImageFault(job, jobPath);
+}
+
+MaybeProblem JobHistoryFault(const Job& job, const QString& historyPath) {
+  if (!job.serial || job.serial->pool.isEmpty() || IsLineDatabaseUrl(historyPath)) return std::nullopt;
+  return Problem(QString("the job %1 takes its serial numbers from the pool %2 of the line database, so it runs with"
+                         " --history postgresql://USER@HOST:PORT/DBNAME; nothing was sent")
+                     .arg(job.name, job.serial->pool));
 }
 
 MaybeProblem JobFileFault(const Job& job, const QString& jobPath) {

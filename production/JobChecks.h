@@ -16,6 +16,11 @@ QList<int> JobAutoCodes(const Job& job);
 // the image on disk, are not the job's. Nothing when both are.
 MaybeProblem JobRunFault(const Job& job, const QString& jobPath);
 
+// Why the job cannot take its serial numbers from the history a run names
+// (historyPath, empty: none): a pool is kept in the line database. Nothing
+// when it can.
+MaybeProblem JobHistoryFault(const Job& job, const QString& historyPath);
+
 // Why the job file on disk is no longer the job that was opened (gone,
 // unreadable, or another digest); nothing when it still is.
 MaybeProblem JobFileFault(const Job& job, const QString& jobPath);

@@ -21,6 +21,7 @@
 #include "production/AdminPassword.h"
 #include "production/ChipTally.h"
 #include "production/History.h"
+#include "production/JobChecks.h"
 #include "production/ShellQuote.h"
 #include "production/StationUnit.h"
 #include "production/StationWorkers.h"
@@ -320,6 +321,11 @@ std::unique_ptr<frmStation> frmStation::Open(Setup setup, QWidget* parent) {
   const Result<Job> job = ReadJobFile(setup.jobPath);
   if (!job) {
     MsgBox(parent, job.Fault().Message(), Title, QMessageBox::Critical);
+    return nullptr;
+  }
+  // Every worker would refuse it: said once, before the units are chosen.
+  if (auto fault = JobHistoryFault(*job, setup.historyPath.isEmpty() ? History::DefaultPath() : setup.historyPath)) {
+    MsgBox(parent, Problem::InFile(setup.jobPath, fault->text).Message(), Title, QMessageBox::Critical);
     return nullptr;
   }
   const Result<QKeySequence> key = SettingsStartKey();

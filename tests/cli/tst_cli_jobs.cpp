@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "app/DeviceInfo.h"
+#include "production/Job.h"
 #include "tests/cli/CliRig.h"
 #include "tests/ops/FunctionRig.h"
 
@@ -178,6 +179,66 @@ private slots:
     QCOMPARE(run.exitCode, 3);
     QVERIFY2(run.err.contains(message.toUtf8()), qPrintable(run.Describe()));
     QVERIFY(rig.sim.Frames().isEmpty());
+  }
+
+  // A job whose numbers come from a pool of the line database: refused
+  // when it names another source beside the pool, made or read, and when
+  // it is run without the line database; before any frame.
+  void aPoolJobNeedsTheLineDatabase_data() {
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<QString>("runner");
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QString>("message");
+    const QString one = "give one of --serial-file, --serial-list and --serial-pool";
+    const QString pooled = "the job line takes its serial numbers from the pool shared of the line database, so it"
+                           " runs with --history postgresql://USER@HOST:PORT/DBNAME";
+    QTest::newRow("made with a file") << QStringList{"--serial-file", "next.txt"} << "create" << QStringList() << one;
+    QTest::newRow("made with a list") << QStringList{"--serial-list", "list.csv"} << "create" << QStringList() << one;
+    QTest::newRow("read with a file") << QStringList() << "show" << QStringList()
+                                      << "the job names serial.file and serial.pool: its numbers come from one of";
+    QTest::newRow("job run, no history") << QStringList() << "job run" << QStringList() << pooled;
+    QTest::newRow("job run, a history file") << QStringList() << "job run" << QStringList{"--history", "h.db"} << pooled;
+    QTest::newRow("station, its own history") << QStringList() << "station" << QStringList() << pooled;
+    QTest::newRow("station, no history") << QStringList() << "station" << QStringList{"--no-history"} << pooled;
+  }
+  void aPoolJobNeedsTheLineDatabase() {
+    QFETCH(QStringList, made);
+    QFETCH(QString, runner);
+    QFETCH(QStringList, given);
+    QFETCH(QString, message);
+    CliRig rig(Chip, {}, {}, ProgramVerify);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.WriteFile("image.bin", ChipPattern(Chip.Size));
+    rig.WriteFile("list.csv", "5\n6\n");
+    const CliRig::Result create = RunHere(rig, QStringList{"job", "create", "line.qjob", "--device", "AT89C52", "image.bin",
+                                                           "--serial", "7FC:4:1000", "--serial-pool", "shared"} +
+                                                   made);
+    if (runner == "create") {
+      QCOMPARE(create.exitCode, 3);
+      QVERIFY2(create.err.contains(message.toUtf8()), qPrintable(create.Describe()));
+      QVERIFY(!QFile::exists(rig.FilePath("line.qjob")));
+      return;
+    }
+    QVERIFY2(create.exitCode == 0, qPrintable(create.Describe()));
+    const QString jobPath = rig.FilePath("line.qjob");
+    if (runner == "show") {
+      // Written as a program would write it, digest and all: only its content is wrong.
+      const Result<Job> read = ReadJobFile(jobPath);
+      QVERIFY(read && read->serial);
+      Job job = *read;
+      job.serial->file = "next.txt";
+      QFile file(jobPath);
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(JobFileContent(job)) > 0);
+      file.close();
+    }
+    const QStringList port{"--port", rig.sim.LinkPath()};
+    const CliRig::Result refused =
+        runner == "show"      ? RunHere(rig, {"job", "show", "line.qjob"})
+        : runner == "job run" ? rig.Run(QStringList{"job", "run", "line.qjob"} + port + given)
+                              : rig.Run(QStringList{"station", "--job", "line.qjob"} + port + given);
+    QCOMPARE(refused.exitCode, 3);
+    QVERIFY2(refused.err.contains(message.toUtf8()), qPrintable(refused.Describe()));
+    QVERIFY2(rig.sim.Frames().isEmpty(), "nothing may reach the unit");
   }
 
   void anOperatorRequiredMustBeNamed() {
