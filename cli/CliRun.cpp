@@ -671,6 +671,13 @@ ExitCode CommandRun::RunChip(int index, ChipReport& chip) {
   if (chip.chip > 1 && !LinkInStep())
     return Fail(ExitLinkFailed, "The programmer sent bytes that no command asked for after the last chip had ended;"
                                 " this chip was not started.");
+  // A line database lost since the last chip (its server restarted) is
+  // reached again before this chip takes a number or sends a frame.
+  if (history)
+    if (const auto problem = history->Reconnect()) {
+      chip.notStarted = true;
+      return Fail(history->Unreachable() ? ExitLinkFailed : ExitUsage, problem->text);
+    }
   // Reserved before the unit is asked, so that no other run sharing the
   // serial file can take the same number while this chip is programmed.
   std::optional<uint64_t> serial;
@@ -771,7 +778,9 @@ void CommandRun::SettleUnsent(uint64_t number) {
 }
 
 std::optional<ExitCode> CommandRun::RecordChip(const ChipReport& chip, const QDateTime& started) {
-  if (!history) return std::nullopt;
+  // A chip that did not start for want of the line database has no record
+  // there to write; its message said why, and nothing is kept to write later.
+  if (!history || history->Unreachable()) return std::nullopt;
   ChipRecord r = NewChipRecord(port.comPort > 0 ? ComPortDevice(port.comPort) : port.path, o.file);
   r.started = IsoTimeText(started);
   r.ended = IsoTimeText(QDateTime::currentDateTime());

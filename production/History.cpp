@@ -80,6 +80,16 @@ MaybeProblem History::Open(const QString& where) {
   return PrepareHistorySchema(db, *dialect);
 }
 
+MaybeProblem History::Reconnect() {
+  if (!dialect || !dialect->IsLine()) return std::nullopt;
+  QSqlDatabase db = QSqlDatabase::database(connection, false);
+  if (db.isOpen() && QSqlQuery(db).exec("SELECT 1")) return std::nullopt;
+  db.close();
+  unreachable = !db.open();
+  if (unreachable) return dialect->OpenFault(db);
+  return dialect->AfterOpen(db);
+}
+
 MaybeProblem History::Insert(const ChipRecord& r) {
   QSqlDatabase db = QSqlDatabase::database(connection, false);
   const QStringList columns = WrittenColumns();
@@ -119,7 +129,7 @@ Result<bool> History::WriteOnce(const ChipRecord& r) {
   QSqlQuery q(db);
   const auto fail = [&](const QSqlError& error) {
     const Problem problem(HistoryFault("history", error));
-    q.exec("ROLLBACK");
+    RollBack(q);
     return problem;
   };
   // Exclusive, so that two copies run at once cannot both find the record missing.
@@ -134,7 +144,7 @@ Result<bool> History::WriteOnce(const ChipRecord& r) {
   q.finish();
   if (!there)
     if (auto problem = Insert(r)) {
-      q.exec("ROLLBACK");
+      RollBack(q);
       return *problem;
     }
   if (!q.exec("COMMIT")) return fail(q.lastError());

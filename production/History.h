@@ -26,8 +26,13 @@ public:
   // Opens where (an SQLite file, created with its folder, or a line
   // database URL, see IsLineDatabaseUrl) and makes or brings up its tables.
   MaybeProblem Open(const QString& where);
-  // The last Open found no line database to talk to (rather than one it may not write).
+  // The last Open or Reconnect found no line database to talk to (rather than one it may not write).
   bool Unreachable() const { return unreachable; }
+  // The line database's connection asked whether it still answers, and
+  // opened again when it does not (a server restarted ends it, and Qt SQL
+  // does not open it again by itself); why it cannot be, as Open says it.
+  // An SQLite file has no connection to lose.
+  MaybeProblem Reconnect();
   // The file, or the line database's server, as messages name it.
   QString Where() const;
   MaybeProblem Write(const ChipRecord& record);

@@ -158,7 +158,7 @@ MaybeProblem CheckHistorySchema(QSqlDatabase& db, const HistoryDialect& dialect)
   // from before another writer made the tables and the tables from after.
   if (!ExecWhileBusy(q, "BEGIN")) return Problem(HistoryFault(dialect.Where(), q.lastError()));
   const MaybeProblem fault = LayoutFault(q, dialect);
-  q.exec("ROLLBACK");
+  RollBack(q);
   return fault;
 }
 
@@ -168,12 +168,12 @@ MaybeProblem PrepareHistorySchema(QSqlDatabase& db, const HistoryDialect& dialec
   for (const QString& statement : dialect.BeginExclusive())
     if (!ExecWhileBusy(q, statement)) {
       const Problem problem(HistoryFault(cannot, q.lastError()));
-      q.exec("ROLLBACK");
+      RollBack(q);
       return problem;
     }
   MaybeProblem fault = CreateAndNumber(q, dialect);
   if (!fault && !q.exec("COMMIT")) fault = Problem(HistoryFault(cannot, q.lastError()));
   if (!fault) return std::nullopt;
-  q.exec("ROLLBACK");
+  RollBack(q);
   return fault;
 }

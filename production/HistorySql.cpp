@@ -1,6 +1,7 @@
 #include "production/HistorySql.h"
 
 #include <QDeadlineTimer>
+#include <QSqlDriver>
 #include <QThread>
 
 QString HistoryFault(const QString& what, const QSqlError& error) { return what + ": " + error.text(); }
@@ -12,4 +13,8 @@ bool ExecWhileBusy(QSqlQuery& q, const QString& statement) {
     if (q.lastError().nativeErrorCode() != "5" || deadline.hasExpired()) return false;
     QThread::msleep(10);
   }
+}
+
+void RollBack(QSqlQuery& q) {
+  if (q.driver() && q.driver()->isOpen()) q.exec("ROLLBACK");
 }

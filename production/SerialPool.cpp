@@ -39,7 +39,7 @@ MaybeProblem SerialPool::Prepare() {
   QSqlQuery q(QSqlDatabase::database(connection, false));
   const auto fail = [&] {
     const Problem problem = Fault(q.lastError().text());
-    q.exec("ROLLBACK");
+    RollBack(q);
     return problem;
   };
   // Rare, and never at the same moment as another station's with a different table: one lock for all pools.
@@ -55,7 +55,7 @@ MaybeProblem SerialPool::Prepare() {
   if (q.next()) {
     const Definition kept{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
     q.finish();
-    q.exec("ROLLBACK");
+    RollBack(q);
     if (kept == wanted) return std::nullopt;
     return Fault(QString("it was created with %1, and this run asks for %2; a pool keeps the range it was created"
                          " with, so give the same --serial, --serial-end and encoding, or another pool's name")
@@ -75,7 +75,7 @@ template <typename Change>
 MaybeProblem SerialPool::Update(const Change& change) {
   QSqlQuery q(QSqlDatabase::database(connection, false));
   const auto fail = [&](const Problem& problem) {
-    q.exec("ROLLBACK");
+    RollBack(q);
     return problem;
   };
   if (!q.exec("BEGIN")) return fail(Fault(q.lastError().text()));

@@ -32,11 +32,43 @@ class LineTest : public QObject {
 
   LineServer server;
 
-  QString Book(const QString& pool) const {
+  QString Book(const QString& pool, const QString& database = "line") const {
     QString book;
     const QString fault =
-        server.Sql("line", QString("SELECT book FROM serial_pools WHERE name = '%1'").arg(pool), &book);
+        server.Sql(database, QString("SELECT book FROM serial_pools WHERE name = '%1'").arg(pool), &book);
     return fault.isEmpty() ? book : fault;
+  }
+
+  // Round one with the server up, round two with it stopped, round three
+  // with it started again, then q. prompt(cli, err, n) waits for the run's
+  // nth question for the next round. The numbers the units' chips carry
+  // after rounds one and three, in numbers, and the run's end in result;
+  // empty when all went so, else what did not.
+  using Prompt = bool (*)(QProcess& cli, QByteArray& err, int nth);
+  QString AcrossARestart(QProcess& cli, const QList<SimUnit*>& units, Prompt prompt, QList<uint64_t>& numbers,
+                         CliRig::Result& result) {
+    QByteArray err;
+    if (!prompt(cli, err, 1)) return "round 1 did not end: " + QString::fromUtf8(err);
+    for (const SimUnit* unit : units) numbers << SerialIn(*unit);
+    if (!server.Stop()) return "the server did not stop";
+    for (SimUnit* unit : units) unit->ClearLog();
+    cli.write("\n");
+    if (!prompt(cli, err, 2)) return "round 2 did not end: " + QString::fromUtf8(err);
+    for (const SimUnit* unit : units)
+      if (!unit->Frames().isEmpty()) return "a frame went out without the database";
+    if (const QString restarted = server.Restart(); !restarted.isEmpty()) return restarted;
+    cli.write("\n");
+    if (!prompt(cli, err, 3)) return "round 3 did not end: " + QString::fromUtf8(err);
+    for (const SimUnit* unit : units) numbers << SerialIn(*unit);
+    cli.write("q\n");
+    result = FinishedResult(cli, 10000);
+    result.err.prepend(err);
+    std::sort(numbers.begin(), numbers.end());
+    return {};
+  }
+
+  QByteArray Unreachable() const {
+    return QString("the line database at 127.0.0.1:%1 is not reachable: ").arg(server.Port()).toUtf8();
   }
 
 private slots:
@@ -117,29 +149,119 @@ private slots:
     QProcess& cli = rig.Start(QStringList{"station"} + station.PortArguments() +
                               QStringList{"--history", server.Url(), "--repeat", "program", image, "--serial",
                                           "7F0:2:500", "--serial-pool", "restarted"});
-    QByteArray err;
-    QVERIFY2(WaitForRoundPrompt(cli, err, 1), err.constData());
-    QList<uint64_t> numbers{SerialIn(station.Unit(0)), SerialIn(station.Unit(1))};
-    QVERIFY(server.Stop());
-    for (int k = 0; k < 2; ++k) station.Unit(k).ClearLog();
-    cli.write("\n");
-    QVERIFY2(WaitForRoundPrompt(cli, err, 2), err.constData());
-    for (int k = 0; k < 2; ++k) QVERIFY2(station.Unit(k).Frames().isEmpty(), "a frame went out without the database");
-    const QString restarted = server.Restart();
-    QVERIFY2(restarted.isEmpty(), qPrintable(restarted));
-    cli.write("\n");
-    QVERIFY2(WaitForRoundPrompt(cli, err, 3), err.constData());
-    numbers << SerialIn(station.Unit(0)) << SerialIn(station.Unit(1));
-    cli.write("q\n");
-    const CliRig::Result result = FinishedResult(cli, 10000);
+    QList<uint64_t> numbers;
+    CliRig::Result result;
+    const QString fault = AcrossARestart(cli, {&station.Unit(0), &station.Unit(1)}, WaitForRoundPrompt, numbers, result);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     QVERIFY2(result.exitCode == 2, qPrintable(result.Describe()));
     // Each unit's worker says why its round started no chip.
-    QCOMPARE(result.out.count(QString("the line database at 127.0.0.1:%1 is not reachable: ").arg(server.Port()).toUtf8()),
-             2);
+    QCOMPARE(result.out.count(Unreachable()), 2);
     QCOMPARE(TableLine(result, "unitA"), QString("unitA 2 2 0 100.0 not started"));
-    std::sort(numbers.begin(), numbers.end());
     QCOMPARE(numbers, (QList<uint64_t>{500, 501, 502, 503}));
     QCOMPARE(Book("restarted"), QString("504"));
+  }
+
+  // A single run keeps its connection from chip to chip: the chip asked for
+  // while the server is down starts not, and the next one, after the
+  // restart, opens the connection again and takes the pool's next number.
+  void aSingleRunReconnects() {
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    QProcess& cli = rig.Start({"--history", server.Url(), "--repeat", "program", image, "--serial", "7F0:2:700",
+                               "--serial-pool", "single"});
+    QList<uint64_t> numbers;
+    CliRig::Result result;
+    const QString fault = AcrossARestart(
+        cli, {&rig.sim},
+        [](QProcess& run, QByteArray& err, int nth) {
+          return WaitForStderr(run, err, "Insert the next chip and press Enter (q to quit)", nth);
+        },
+        numbers, result);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY2(result.exitCode == 2, qPrintable(result.Describe()));
+    QCOMPARE(result.err.count(Unreachable()), 1);
+    QVERIFY2(result.out.contains("Chip 2: communication failure. Passed 1, failed 1."), qPrintable(result.Describe()));
+    QCOMPARE(numbers, (QList<uint64_t>{700, 701}));
+    QCOMPARE(Book("single"), QString("702"));
+    QList<uint64_t> recorded;
+    for (const ChipRecord& r : HistoryRecords(server.Url()))
+      if (r.serial && *r.serial >= 700 && *r.serial < 800) recorded << *r.serial;
+    QCOMPARE(recorded, numbers);
+  }
+
+  // The server killed while a chip is programmed: the chip goes to its end,
+  // but its number cannot be committed; it stays reserved in the pool, never
+  // handed out again, and no record says the chip passed.
+  void aServerKilledMidChipKeepsItsNumberReserved() {
+    // A crash keeps only what was written at commit: this database's commits are, as a real server's are.
+    QVERIFY(server.CreateDatabase("crash").isEmpty());
+    QVERIFY(server.Sql("postgres", "ALTER DATABASE crash SET synchronous_commit = on").isEmpty());
+    // Slow writes: the chip is still being programmed when the server goes.
+    CliRig rig(Code1, {"--delay", "W:300"});
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    const QString image = rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    const QString url = server.Url("crash");
+    const QStringList run{"--history", url, "program", image, "--serial", "7F0:2:900", "--serial-pool", "crash"};
+    const auto writes = [&] {
+      const QList<QByteArray> frames = rig.sim.Frames();
+      return std::count_if(frames.cbegin(), frames.cend(),
+                           [](const QByteArray& frame) { return frame.size() > 4 && frame[4] == 'W'; });
+    };
+    QProcess& cli = rig.Start(run);
+    QVERIFY(WaitFor([&] { return writes() > 0; }, 30000));
+    QVERIFY(server.Kill());
+    QVERIFY2(writes() < Code1.Size / 256, "the chip ended before the server went");
+    const CliRig::Result killed = FinishedResult(cli, 30000);
+    QVERIFY2(killed.exitCode == 3, qPrintable(killed.Describe()));
+    QVERIFY2(killed.err.contains(QString("the serial pool crash in the line database at 127.0.0.1:%1: ")
+                                     .arg(server.Port())
+                                     .toUtf8()) &&
+                 killed.err.contains("The serial number 900 was written into this chip and could not be committed"),
+             qPrintable(killed.Describe()));
+    // Qt SQL's own complaints of a cut connection are nothing for the operator.
+    QVERIFY2(!killed.err.contains("QSqlQuery"), qPrintable(killed.Describe()));
+    QCOMPARE(SerialIn(rig.sim), uint64_t(900));
+
+    QVERIFY2(server.Restart().isEmpty(), "the server does not start after the crash");
+    QCOMPARE(Book("crash", "crash"), QString("901\nreserved 900"));
+    const CliRig::Result next = rig.Run(run);
+    QVERIFY2(next.exitCode == 0, qPrintable(next.Describe()));
+    QCOMPARE(SerialIn(rig.sim), uint64_t(901));
+    QCOMPARE(Book("crash", "crash"), QString("902\nreserved 900"));
+    const QList<ChipRecord> records = HistoryRecords(url);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].serial, std::optional<uint64_t>(901));
+  }
+
+  // A job names its pool and the line database is given where it runs: a
+  // station of two units draws one number each from it.
+  void aJobTakesItsNumbersFromItsPool() {
+    CliRig rig(Code1);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    StationRig station(rig, {{}, {}});
+    QVERIFY2(station.Failure().isEmpty(), qPrintable(station.Failure()));
+    rig.WriteFile("image.bin", ChipPattern(Code1.Size));
+    const CliRig::Result made = RunCli(rig.Folder(), {"job", "create", "pooled.qjob", "--device", "AT89C52", "--steps", "program", "image.bin",
+                                                      "--serial", "7F0:2:300", "--serial-pool", "jobs"});
+    QVERIFY2(made.exitCode == 0, qPrintable(made.Describe()));
+    const CliRig::Result shown = RunCli(rig.Folder(), {"job", "show", "pooled.qjob"});
+    QVERIFY2(shown.out.contains("from 300 by 1, from the pool jobs of the line database; a failed chip's number: reuse"),
+             qPrintable(shown.Describe()));
+    const CliRig::Result checked = RunCli(rig.Folder(), {"job", "check", "pooled.qjob"});
+    QVERIFY2(checked.exitCode == 0 && checked.out.contains("  serial pool jobs  ok"), qPrintable(checked.Describe()));
+
+    const CliRig::Result result = RunCli(rig.Folder(), QStringList{"station", "--job", "pooled.qjob"} +
+                                                           station.PortArguments() +
+                                                           QStringList{"--history", server.Url()});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.Describe()));
+    QList<uint64_t> numbers{SerialIn(station.Unit(0)), SerialIn(station.Unit(1))};
+    std::sort(numbers.begin(), numbers.end());
+    QCOMPARE(numbers, (QList<uint64_t>{300, 301}));
+    QCOMPARE(Book("jobs"), QString("302"));
+    int ofTheJob = 0;
+    for (const ChipRecord& r : HistoryRecords(server.Url())) ofTheJob += r.job == "pooled" && r.exitCode == 0;
+    QCOMPARE(ofTheJob, 2);
   }
 
   // A single run that cannot reach the database sends nothing at all.

@@ -102,11 +102,15 @@ QString LineServer::CreateDatabase(const QString& name) {
   return Sql("postgres", QString("CREATE DATABASE %1 OWNER quorven").arg(name));
 }
 
-bool LineServer::Stop() {
+bool LineServer::StopWith(const QString& mode) {
   if (!running) return true;
-  running = !PgCtl({"stop", "-m", "fast"}).isEmpty();
+  running = !PgCtl({"stop", "-m", mode}).isEmpty();
   return !running;
 }
+
+bool LineServer::Stop() { return StopWith("fast"); }
+
+bool LineServer::Kill() { return StopWith("immediate"); }
 
 QString LineServer::Restart() {
   if (running) return {};

@@ -21,6 +21,9 @@ public:
   QString Start();
   // pg_ctl stop -m fast; whether it stopped.
   bool Stop();
+  // pg_ctl stop -m immediate: the server's processes end at once, as in a
+  // crash, its clients' connections cut mid-transaction; whether it stopped.
+  bool Kill();
   // Starts the stopped server again on the same port; empty when it runs.
   QString Restart();
   // Makes another database of the role quorven; empty when it is there.
@@ -39,6 +42,7 @@ private:
   QString Run(QStringList command, QString* output = nullptr) const;
   QString PgCtl(const QStringList& arguments) const;
   QString ServerOptions() const;
+  bool StopWith(const QString& mode);
 
   QTemporaryDir scratch;
   QString bin;
