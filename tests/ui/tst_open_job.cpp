@@ -196,6 +196,21 @@ private slots:
              qPrintable(messages[0].text));
     QVERIFY2(rig->sim.Frames().isEmpty(), "nothing may reach the unit");
   }
+
+  // A job that writes serial numbers, from a pool of the line database as
+  // from a file, is the command line's to run: not opened, the buffer kept.
+  void aJobWithASerialPoolIsNotOpened() {
+    QVERIFY(StartWindow());
+    QVERIFY(MakeJob(*rig, {"--serial", "7FC:4:1000", "--serial-pool", "shared"}));
+    Buffer[0x10] = 0x5A;
+    w->OpenJobFile(rig->FilePath("line.qjob"));
+    const auto messages = answerer->TakeMessages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].title, QString("Job Open Error"));
+    QVERIFY2(messages[0].text.contains("the job writes a serial number into every chip"), qPrintable(messages[0].text));
+    QCOMPARE(Buffer[0x10], uint8_t(0x5A));
+    QVERIFY(rig->sim.Frames().isEmpty());
+  }
 };
 
 QTEST_MAIN(OpenJobTest)

@@ -338,6 +338,26 @@ private slots:
     QVERIFY2(lines.value(1).startsWith(status), qPrintable(lines.value(1)));
   }
 
+  // A job whose numbers come from a pool runs only against the line
+  // database: without its URL the window is not opened at all.
+  void aPoolJobWithoutTheLineDatabaseIsRefused() {
+    CliRig rig(Chip, {}, {}, ProgramVerify);
+    QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
+    rig.WriteFile("image.bin", ChipPattern(Chip.Size));
+    const CliRig::Result made = RunHere(rig, QStringList{"job", "create", "pool.qjob", "--device", "AT89C52", "--steps",
+                                                         "program", "image.bin", "--serial-pool", "shared"} +
+                                                 Serial);
+    QVERIFY2(made.exitCode == 0, qPrintable(made.Describe()));
+    QDir::setCurrent(rig.Folder());
+    const QString job = rig.FilePath("pool.qjob");
+    QVERIFY(!frmStation::Open({job, {rig.sim.LinkPath()}, rig.FilePath("h.db"), false, QUORVEN_CLI_PATH}));
+    QVERIFY(modal.WaitForMessages(1));
+    QCOMPARE(modal.TakeMessages().value(0).text,
+             job + ":\nthe job pool takes its serial numbers from the pool shared of the line database, so it runs"
+                   " with --history postgresql://USER@HOST:PORT/DBNAME; nothing was sent");
+    QVERIFY(rig.sim.Frames().isEmpty());
+  }
+
   void operatorModeIsLockedAndLeftOnlyWithThePassword() {
     CliRig rig(Chip, {}, {}, ProgramVerify);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
