@@ -12,11 +12,15 @@ QByteArray Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
     mac.addData(index, 4);
     QByteArray u = mac.result();
     QByteArray t = u;
+    // Through plain pointers: the byte operators would check for a shared
+    // copy on each of the hundreds of thousands of rounds.
+    char* sum = t.data();
     for (int i = 1; i < iterations; ++i) {
       mac.reset();
       mac.addData(u);
       u = mac.result();
-      for (qsizetype k = 0; k < t.size(); ++k) t[k] = char(t[k] ^ u[k]);
+      const char* round = u.constData();
+      for (qsizetype k = 0; k < t.size(); ++k) sum[k] = char(sum[k] ^ round[k]);
     }
     key += t;
   }
