@@ -26,7 +26,7 @@ QJsonObject DeviceJson(const DeviceInfo& d) {
 QJsonObject JobJson(const Job& job) {
   const JobImage& i = job.image;
   QJsonObject json{
-      {"quorven_job", JobFormatVersion},
+      {"quorven_job", job.serial && !job.serial->pool.isEmpty() ? JobPoolFormatVersion : JobFormatVersion},
       {"name", job.name},
       {"created", job.created},
       {"device", DeviceJson(job.device)},
@@ -155,10 +155,11 @@ Result<Job> ParseJob(const QByteArray& content) {
   const QJsonObject json = document.object();
   const QJsonValue version = json.value("quorven_job");
   if (!version.isDouble()) return Problem("the job has no quorven_job version: it is not a QUORVEN job");
-  if (version.toDouble() != JobFormatVersion)
-    return Problem(QString("the job is of version %1; this quorven-cli reads job version %2")
+  if (version.toDouble() != JobFormatVersion && version.toDouble() != JobPoolFormatVersion)
+    return Problem(QString("the job is of version %1; this quorven-cli reads job versions %2 and %3")
                        .arg(version.toDouble())
-                       .arg(JobFormatVersion));
+                       .arg(JobFormatVersion)
+                       .arg(JobPoolFormatVersion));
   if (!json.value("digest").isString()) return Problem("the job has no digest, so a change by hand could not be told");
   if (json.value("digest").toString() != DigestOf(json))
     return Problem("the job was changed after it was written: its digest does not match its content");

@@ -15,8 +15,12 @@
 // quorven-cli and readable by people and scripts; its digest lets a job
 // edited by hand be noticed.
 
-// The version of the job files this program reads and writes.
+// The versions of the job files this program reads and writes. A job that
+// takes its numbers from a pool is of version 2: a reader of version 1 would
+// not see the pool and count numbers of its own, which other stations hand
+// out too, so it must refuse such a job. Every other job stays version 1.
 constexpr int JobFormatVersion = 1;
+constexpr int JobPoolFormatVersion = 2;
 
 struct JobImage {
   // As the job file holds it: relative to the job file's folder.

@@ -74,7 +74,7 @@ private slots:
     QTest::newRow("one byte of the image") << "image" << "the image has changed since the job was made";
     QTest::newRow("a field edited by hand") << "field" << "its digest does not match its content";
     QTest::newRow("the digest removed") << "digest" << "the job has no digest";
-    QTest::newRow("an unknown version") << "version" << "the job is of version 2; this quorven-cli reads job version 1";
+    QTest::newRow("an unknown version") << "version" << "the job is of version 3; this quorven-cli reads job versions 1 and 2";
     QTest::newRow("the device record changed") << "device"
                                                << "the catalogue's record of AT89C52 has changed since the job was made";
   }
@@ -95,7 +95,7 @@ private slots:
       job["image"] = image;
     }
     if (mutation == "digest") job.remove("digest");
-    if (mutation == "version") job["quorven_job"] = 2;
+    if (mutation == "version") job["quorven_job"] = 3;
     if (mutation != "image") QVERIFY(WriteJson(jobPath, job));
     if (mutation == "device") {
       DeviceInfo changed = Chip;
@@ -221,6 +221,8 @@ private slots:
     }
     QVERIFY2(create.exitCode == 0, qPrintable(create.Describe()));
     const QString jobPath = rig.FilePath("line.qjob");
+    // Of a version that a reader which knows no pools refuses.
+    QCOMPARE(ReadJson(jobPath)["quorven_job"].toInt(), 2);
     if (runner == "show") {
       // Written as a program would write it, digest and all: only its content is wrong.
       const Result<Job> read = ReadJobFile(jobPath);
