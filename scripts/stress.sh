@@ -8,7 +8,7 @@
 #   scripts/stress.sh [BUILD_DIR [PROGRAM...]]
 #
 # BUILD_DIR defaults to build-asan when it has been configured, else build;
-# what the programs need is built first. STRESS_CORES picks the processors
+# the build is brought up to date first. STRESS_CORES picks the processors
 # (default the machine's last two, such as 13,14), STRESS_JOBS how many tests
 # run at a time on them (default 6: they mostly wait). Each round's ctest
 # output stays in BUILD_DIR/stress/. Exit 1 when any run failed.
@@ -59,8 +59,8 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
   fi
 fi
-echo "== building what the programs need in $dir"
-cmake --build "$dir" -j"$processors" --target quorven-sim quorven-cli "${programs[@]}" >"$dir/stress-build.log" 2>&1 ||
+echo "== bringing $dir up to date"
+cmake --build "$dir" -j"$processors" >"$dir/stress-build.log" 2>&1 ||
   { grep -v -E '^\[[0-9/ %]+\]' "$dir/stress-build.log"; exit 1; }
 
 # A program runs as one ctest entry or as shares, name_1 to name_n.
