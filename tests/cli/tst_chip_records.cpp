@@ -8,24 +8,18 @@
 #include "app/DeviceInfo.h"
 #include "buffer/Crc32.h"
 #include "production/History.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/cli/StationRig.h"
 #include "tests/ops/FunctionRig.h"
 
 namespace {
 
-const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
-
 QString Sha256(const QByteArray& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 uint32_t Crc(const QByteArray& bytes) { return modFunc::Crc32(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())); }
-
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QJsonArray JsonRecords(const CliRig::Result& result) { return QJsonDocument::fromJson(result.out).array(); }
 

@@ -4,6 +4,7 @@
 #include "buffer/Buffer.h"
 #include "files/FileLoad.h"
 #include "files/FileWriters.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/ops/FunctionRig.h"
 
@@ -11,14 +12,7 @@ using namespace modFunc;
 
 namespace {
 
-const DeviceInfo Chip64K{"27C512", "", "", 1, 65536, 0, 0, 0};
-
 QByteArray Image(int size) { return QByteArray(reinterpret_cast<const char*>(Buffer.data()), size); }
-
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 }  // namespace
 

@@ -2,12 +2,12 @@
 #include <csignal>
 
 #include "app/DeviceInfo.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/ops/FunctionRig.h"
 
 namespace {
 
-const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
 const QList<int> EraseBlankProgramVerify{1, 2, 3, 4};
 
 // The faults of every line against the shipped schema; empty when there are none.
@@ -23,11 +23,6 @@ QString SchemaFaults(const QByteArray& lines, const QString& folder) {
   if (!check.waitForFinished(30000)) return "the schema check did not end: " + check.errorString();
   if (check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0) return {};
   return QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QList<QJsonObject> Events(const QByteArray& out) {
@@ -144,7 +139,7 @@ private slots:
     };
     const CliRig::Result made = runHere({"job", "create", "line.qjob", "--device", Code1.Name, "image.bin"});
     QVERIFY2(made.exitCode == 0, qPrintable(made.Describe()));
-    const QJsonObject job = QJsonDocument::fromJson(ReadAll(rig.FilePath("line.qjob"))).object();
+    const QJsonObject job = QJsonDocument::fromJson(FileBytes(rig.FilePath("line.qjob"))).object();
 
     const CliRig::Result result = runHere({"job", "run", "line.qjob", "--events", "--port", rig.sim.LinkPath()});
     QVERIFY2(result.exitCode == 0, qPrintable(result.Describe()));

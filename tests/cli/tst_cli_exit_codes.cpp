@@ -2,6 +2,7 @@
 
 #include "app/DeviceInfo.h"
 #include "buffer/Crc32.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/ops/FunctionRig.h"
 
@@ -9,7 +10,6 @@ using namespace modFunc;
 
 namespace {
 
-const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
 const DeviceInfo Code1Big{"AT89C55", "", "", 1, 8192, 0, 0, 0};
 const DeviceInfo Code20{"AT28C64", "", "", 20, 1024, 64, 0, 0};
 const DeviceInfo TooLarge{"HUGE", "", "", 1, 70000, 0, 0, 0};

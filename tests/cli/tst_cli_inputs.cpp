@@ -5,17 +5,11 @@
 #include "app/DeviceInfo.h"
 #include "production/History.h"
 #include "production/HistorySchema.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/ops/FunctionRig.h"
 
 namespace {
-
-const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
-
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Every file of the run folder with its content: what a refused run must leave as it found it.
 QMap<QString, QByteArray> FolderContent(const QString& folder) {

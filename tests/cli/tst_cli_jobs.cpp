@@ -5,14 +5,13 @@
 
 #include "app/DeviceInfo.h"
 #include "production/Job.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/ops/FunctionRig.h"
 
 namespace {
 
-const DeviceInfo Chip{"AT89C52", "Atmel", "DIP", 1, 2048, 0, 0, 0};
-// Program, then Verify.
-const QList<int> ProgramVerify{3, 4};
+const DeviceInfo Code1AtmelDip{"AT89C52", "Atmel", "DIP", 1, 2048, 0, 0, 0};
 
 // quorven-cli in the rig's folder without the rig's --port: the job's own
 // commands take none but run's.
@@ -27,19 +26,9 @@ CliRig::Result RunHere(CliRig& rig, const QStringList& args, const QByteArray& i
   return FinishedResult(process, 60000);
 }
 
-QJsonObject ReadJson(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-}
-
 bool WriteJson(const QString& path, const QJsonObject& json) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(json).toJson()) > 0;
-}
-
-QByteArray FileContent(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
 }
 
 bool ChangeFile(const QString& path, qint64 at, char byte) {
@@ -51,7 +40,7 @@ bool ChangeFile(const QString& path, qint64 at, char byte) {
 // The job made in the rig's folder from image.bin, with a serial number in
 // the last four bytes.
 bool MakeJob(CliRig& rig, const QStringList& extra = {}) {
-  rig.WriteFile("image.bin", ChipPattern(Chip.Size));
+  rig.WriteFile("image.bin", ChipPattern(Code1AtmelDip.Size));
   const CliRig::Result made = RunHere(rig, QStringList{"job", "create", "line.qjob", "--device", "AT89C52", "image.bin",
                                                        "--serial", "7FC:4:1000", "--serial-file", "next.txt"} +
                                                extra);
@@ -81,7 +70,7 @@ private slots:
   void aChangedJobOrImageSendsNothing() {
     QFETCH(QString, mutation);
     QFETCH(QString, message);
-    CliRig rig(Chip, {}, {}, ProgramVerify);
+    CliRig rig(Code1AtmelDip, {}, {}, ProgramVerify);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     QVERIFY(MakeJob(rig));
     QCOMPARE(RunHere(rig, {"job", "check", "line.qjob"}).exitCode, 0);
@@ -98,7 +87,7 @@ private slots:
     if (mutation == "version") job["quorven_job"] = 3;
     if (mutation != "image") QVERIFY(WriteJson(jobPath, job));
     if (mutation == "device") {
-      DeviceInfo changed = Chip;
+      DeviceInfo changed = Code1AtmelDip;
       changed.Size = 4096;
       rig.WriteFile("quorven.dev", CatalogueLine(changed));
     }
@@ -115,15 +104,15 @@ private slots:
 
   // Byte for byte what the options the job was made from send, serial number included.
   void aJobRunsAsItsOptions() {
-    CliRig jobRig(Chip, {}, {}, {2, 3, 4});
+    CliRig jobRig(Code1AtmelDip, {}, {}, {2, 3, 4});
     QVERIFY2(jobRig.Failure().isEmpty(), qPrintable(jobRig.Failure()));
     QVERIFY(MakeJob(jobRig, {"--steps", "program,verify", "--skip-blank"}));
     const CliRig::Result job = jobRig.Run({"job", "run", "line.qjob", "--port", jobRig.sim.LinkPath(), "--json"});
     QVERIFY2(job.exitCode == 0, qPrintable(job.Describe()));
 
-    CliRig optionsRig(Chip, {}, {}, ProgramVerify);
+    CliRig optionsRig(Code1AtmelDip, {}, {}, ProgramVerify);
     QVERIFY2(optionsRig.Failure().isEmpty(), qPrintable(optionsRig.Failure()));
-    const QString image = optionsRig.WriteFile("image.bin", ChipPattern(Chip.Size));
+    const QString image = optionsRig.WriteFile("image.bin", ChipPattern(Code1AtmelDip.Size));
     const CliRig::Result options = optionsRig.Run({"--device", "AT89C52", "auto", image, "--skip-blank", "--serial",
                                                    "7FC:4:1000", "--serial-file", optionsRig.FilePath("next.txt")});
     QVERIFY2(options.exitCode == 0, qPrintable(options.Describe()));
@@ -132,20 +121,20 @@ private slots:
     QCOMPARE(jobRig.sim.Frames(), optionsRig.sim.Frames());
     QCOMPARE(jobRig.sim.ChipImage().mid(0x7FC, 4), QByteArray::fromHex("e8030000"));
     // The folder's own Auto sequence is not the job's, and stays as it was.
-    QCOMPARE(FileContent(jobRig.FilePath("auto.cfg")), AutoFile({2, 3, 4}));
+    QCOMPARE(FileText(jobRig.FilePath("auto.cfg")), AutoFile({2, 3, 4}));
 
     const QJsonObject report = QJsonDocument::fromJson(job.out).object();
     const QJsonObject stamp = report["job"].toObject();
     QCOMPARE(stamp["name"].toString(), QString("line"));
     QCOMPARE(stamp["digest"].toString(), ReadJson(jobRig.FilePath("line.qjob"))["digest"].toString());
     QCOMPARE(stamp["image_sha256"].toString(),
-             QString(QCryptographicHash::hash(ChipPattern(Chip.Size), QCryptographicHash::Sha256).toHex()));
+             QString(QCryptographicHash::hash(ChipPattern(Code1AtmelDip.Size), QCryptographicHash::Sha256).toHex()));
   }
 
   // Checked again before every chip: an image replaced during a run stops it
   // before the next chip's first frame.
   void anImageReplacedBetweenChipsStopsTheNext() {
-    CliRig rig(Chip, {}, {}, ProgramVerify);
+    CliRig rig(Code1AtmelDip, {}, {}, ProgramVerify);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     QVERIFY(MakeJob(rig));
     QProcess& cli = rig.Start({"job", "run", "line.qjob", "--port", rig.sim.LinkPath(), "--repeat"});
@@ -158,7 +147,7 @@ private slots:
     QCOMPARE(result.exitCode, 3);
     QVERIFY2((err + result.err).contains("the image has changed since the job was made"), qPrintable(result.Describe()));
     QCOMPARE(rig.sim.Frames().size(), framesOfChip1);
-    QCOMPARE(FileContent(rig.FilePath("next.txt")), QByteArray("1001\n"));
+    QCOMPARE(FileText(rig.FilePath("next.txt")), QByteArray("1001\n"));
   }
 
   void whatTheJobFixesIsRefusedBesideIt_data() {
@@ -172,7 +161,7 @@ private slots:
   void whatTheJobFixesIsRefusedBesideIt() {
     QFETCH(QStringList, extra);
     QFETCH(QString, message);
-    CliRig rig(Chip, {}, {}, ProgramVerify);
+    CliRig rig(Code1AtmelDip, {}, {}, ProgramVerify);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     QVERIFY(MakeJob(rig));
     const CliRig::Result run = rig.Run(QStringList{"job", "run", "line.qjob", "--port", rig.sim.LinkPath()} + extra);
@@ -206,9 +195,9 @@ private slots:
     QFETCH(QString, runner);
     QFETCH(QStringList, given);
     QFETCH(QString, message);
-    CliRig rig(Chip, {}, {}, ProgramVerify);
+    CliRig rig(Code1AtmelDip, {}, {}, ProgramVerify);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    rig.WriteFile("image.bin", ChipPattern(Chip.Size));
+    rig.WriteFile("image.bin", ChipPattern(Code1AtmelDip.Size));
     rig.WriteFile("list.csv", "5\n6\n");
     const CliRig::Result create = RunHere(rig, QStringList{"job", "create", "line.qjob", "--device", "AT89C52", "image.bin",
                                                            "--serial", "7FC:4:1000", "--serial-pool", "shared"} +
@@ -244,7 +233,7 @@ private slots:
   }
 
   void anOperatorRequiredMustBeNamed() {
-    CliRig rig(Chip, {}, {}, ProgramVerify);
+    CliRig rig(Code1AtmelDip, {}, {}, ProgramVerify);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     QVERIFY(MakeJob(rig, {"--operator-required"}));
     const CliRig::Result run = rig.Run({"job", "run", "line.qjob", "--port", rig.sim.LinkPath()});

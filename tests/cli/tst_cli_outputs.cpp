@@ -5,19 +5,9 @@
 
 #include "app/DeviceInfo.h"
 #include "app/FileKind.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/ops/FunctionRig.h"
-
-namespace {
-
-const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
-
-QByteArray FileBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-}  // namespace
 
 // What quorven-cli writes and reads: outputs checked before the first frame
 // and never destroyed, files that do not fit the chip refused, standard

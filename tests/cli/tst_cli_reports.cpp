@@ -3,12 +3,11 @@
 #include <csignal>
 
 #include "app/DeviceInfo.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/ops/FunctionRig.h"
 
 namespace {
-
-const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
 
 QString Err(const CliRig::Result& result) { return QString::fromLocal8Bit(result.err); }
 

@@ -3,14 +3,11 @@
 #include "app/DeviceInfo.h"
 #include "buffer/Buffer.h"
 #include "files/FileLoad.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/ops/FunctionRig.h"
 
 using namespace modFunc;
-
-namespace {
-const DeviceInfo Chip64K{"27C512", "", "", 1, 65536, 0, 0, 0};
-}  // namespace
 
 // A 64 KiB chip read into a file, that file programmed into an erased chip
 // and verified against it, through each file format; and a read that fails

@@ -2,6 +2,7 @@
 
 #include "app/DeviceInfo.h"
 #include "link/Frames.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/cli/StationRig.h"
 #include "tests/cli/Terminal.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
 const QByteArray ChipPrompt = "Insert the next chip and press Enter (q to quit)";
 
 int Detections(const SimUnit& unit) { return int(unit.Frames().count(modFunc::IdentifyFrame())); }

@@ -1,12 +1,11 @@
 #include <QtTest/QtTest>
 
 #include "app/DeviceInfo.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/ops/FunctionRig.h"
 
 namespace {
-
-const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
 
 // Reads the program's stderr until it asks for the next chip for the nth time.
 bool WaitForPrompt(QProcess& cli, QByteArray& err, int nth) {
@@ -14,11 +13,6 @@ bool WaitForPrompt(QProcess& cli, QByteArray& err, int nth) {
 }
 
 QByteArray SerialBytes(const SimUnit& unit, int address, int width) { return unit.ChipImage().mid(address, width); }
-
-QByteArray FileText(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
-}
 
 // The port the program opens, moved from one unit to another as a chip is swapped.
 bool PointPort(const QString& port, const SimUnit& unit) {

@@ -2,14 +2,9 @@
 #include <csignal>
 
 #include "app/DeviceInfo.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/ops/FunctionRig.h"
-
-namespace {
-
-const DeviceInfo Chip64K{"27C512", "", "", 1, 65536, 0, 0, 0};
-
-}  // namespace
 
 // Ctrl+C is part of the interface: the exchange in progress ends, the
 // session is closed, and the program exits 130.

@@ -3,20 +3,13 @@
 
 #include "app/DeviceInfo.h"
 #include "production/History.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/cli/StationRig.h"
 #include "tests/ops/FunctionRig.h"
 #include "tests/support/LineServer.h"
 
 namespace {
-
-const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
-constexpr int SerialAddress = 0x7F0;
-
-uint64_t SerialIn(const SimUnit& unit) {
-  const QByteArray bytes = unit.ChipImage().mid(SerialAddress, 2);
-  return bytes.size() == 2 ? uint64_t(uchar(bytes[0])) | uint64_t(uchar(bytes[1])) << 8 : 0;
-}
 
 bool Distinct(QList<uint64_t> numbers) {
   std::sort(numbers.begin(), numbers.end());

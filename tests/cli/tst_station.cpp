@@ -3,15 +3,10 @@
 
 #include "app/DeviceInfo.h"
 #include "buffer/Crc32.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/cli/StationRig.h"
 #include "tests/ops/FunctionRig.h"
-
-namespace {
-
-const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
-
-}  // namespace
 
 // Several units under one station, each in a worker of its own: a unit that
 // fails in any way leaves the others' runs exactly as single runs.

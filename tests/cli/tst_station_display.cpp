@@ -1,6 +1,7 @@
 #include <QtTest/QtTest>
 
 #include "app/DeviceInfo.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/cli/StationRig.h"
 #include "tests/cli/Terminal.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
 const QStringList SerialArguments{"--serial", "7F0:2:1000", "--serial-file", "next.txt"};
 
 // The unit's line as last drawn on the terminal, its clock read as 0:00.

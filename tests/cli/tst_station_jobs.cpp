@@ -7,30 +7,18 @@
 
 #include "app/DeviceInfo.h"
 #include "production/History.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/cli/StationRig.h"
 #include "tests/ops/FunctionRig.h"
 
 namespace {
 
-const DeviceInfo Chip{"AT89C52", "", "", 1, 2048, 0, 0, 0};
-// Program, then Verify.
-const QList<int> ProgramVerify{3, 4};
 const QStringList SerialOptions{"--serial", "7FC:4:1000", "--serial-file", "next.txt"};
 
-QJsonObject ReadJson(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-}
-
-QByteArray FileText(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
-}
-
 // line.qjob in the rig's folder, made from image.bin with the steps Program, Verify.
-bool MakeJob(CliRig& rig, const QStringList& extra) {
-  rig.WriteFile("image.bin", ChipPattern(Chip.Size));
+bool MakeProgramVerifyJob(CliRig& rig, const QStringList& extra) {
+  rig.WriteFile("image.bin", ChipPattern(Code1.Size));
   const CliRig::Result made =
       RunCli(rig.Folder(), QStringList{"job", "create", "line.qjob", "--device", "AT89C52", "--steps", "program,verify",
                                        "image.bin"} +
@@ -57,11 +45,11 @@ class StationJobsTest : public QObject {
 
 private slots:
   void aJobOnTwoUnitsSendsWhatItsOptionsSend() {
-    CliRig optionsRig(Chip, {}, {}, ProgramVerify);
+    CliRig optionsRig(Code1, {}, {}, ProgramVerify);
     QVERIFY2(optionsRig.Failure().isEmpty(), qPrintable(optionsRig.Failure()));
     StationRig optionUnits(optionsRig, {{}, {}});
     QVERIFY2(optionUnits.Failure().isEmpty(), qPrintable(optionUnits.Failure()));
-    optionsRig.WriteFile("image.bin", ChipPattern(Chip.Size));
+    optionsRig.WriteFile("image.bin", ChipPattern(Code1.Size));
     const CliRig::Result options = RunCli(optionsRig.Folder(), QStringList{"station"} + optionUnits.PortArguments() +
                                                                    QStringList{"--no-history", "--device", "AT89C52",
                                                                                "auto", "image.bin"} +
@@ -69,11 +57,11 @@ private slots:
     QVERIFY2(options.exitCode == 0, qPrintable(options.Describe()));
 
     // The folder's own Auto sequence is not the job's.
-    CliRig jobRig(Chip, {}, {}, {2, 3, 4});
+    CliRig jobRig(Code1, {}, {}, {2, 3, 4});
     QVERIFY2(jobRig.Failure().isEmpty(), qPrintable(jobRig.Failure()));
     StationRig jobUnits(jobRig, {{}, {}});
     QVERIFY2(jobUnits.Failure().isEmpty(), qPrintable(jobUnits.Failure()));
-    QVERIFY(MakeJob(jobRig, SerialOptions));
+    QVERIFY(MakeProgramVerifyJob(jobRig, SerialOptions));
     const QString db = jobRig.FilePath("h.db");
     const CliRig::Result job =
         RunCli(jobRig.Folder(), QStringList{"station", "--job", "line.qjob"} + jobUnits.PortArguments() +
@@ -86,7 +74,7 @@ private slots:
 
     const QString digest = ReadJson(jobRig.FilePath("line.qjob"))["digest"].toString();
     const QString sha =
-        QString(QCryptographicHash::hash(ChipPattern(Chip.Size), QCryptographicHash::Sha256).toHex());
+        QString(QCryptographicHash::hash(ChipPattern(Code1.Size), QCryptographicHash::Sha256).toHex());
     const QJsonObject stamp = QJsonDocument::fromJson(job.out).object()["job_stamp"].toObject();
     QCOMPARE(stamp["name"].toString(), QString("line"));
     QCOMPARE(stamp["digest"].toString(), digest);
@@ -104,11 +92,11 @@ private slots:
 
   // Every chip's event carries the job, as the station's log shows it.
   void eachUnitsChipEventCarriesTheJob() {
-    CliRig rig(Chip, {}, {}, ProgramVerify);
+    CliRig rig(Code1, {}, {}, ProgramVerify);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     StationRig station(rig, {{}});
     QVERIFY2(station.Failure().isEmpty(), qPrintable(station.Failure()));
-    QVERIFY(MakeJob(rig, SerialOptions));
+    QVERIFY(MakeProgramVerifyJob(rig, SerialOptions));
     const CliRig::Result result = RunCli(rig.Folder(), {"job", "run", "line.qjob", "--port", station.Port(0), "--events",
                                                         "--unit", "unitA", "--run", "R1", "--round", "3"});
     QVERIFY2(result.exitCode == 0, qPrintable(result.Describe()));
@@ -122,12 +110,12 @@ private slots:
   }
 
   void aChangedImageReachesNoUnit() {
-    CliRig rig(Chip, {}, {}, ProgramVerify);
+    CliRig rig(Code1, {}, {}, ProgramVerify);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     StationRig station(rig, {{}, {}});
     QVERIFY2(station.Failure().isEmpty(), qPrintable(station.Failure()));
-    QVERIFY(MakeJob(rig, SerialOptions));
-    QByteArray changed = ChipPattern(Chip.Size);
+    QVERIFY(MakeProgramVerifyJob(rig, SerialOptions));
+    QByteArray changed = ChipPattern(Code1.Size);
     changed[0x123] = char(changed[0x123] ^ 0x5A);
     rig.WriteFile("image.bin", changed);
     const CliRig::Result result = RunCli(rig.Folder(), QStringList{"station", "--job", "line.qjob", "--no-history"} +
@@ -142,17 +130,17 @@ private slots:
   // Checked before every round: an image replaced between two rounds stops
   // the station before the second round's first frame.
   void anImageReplacedBetweenRoundsStopsTheNext() {
-    CliRig rig(Chip, {}, {}, ProgramVerify);
+    CliRig rig(Code1, {}, {}, ProgramVerify);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     StationRig station(rig, {{}, {}});
     QVERIFY2(station.Failure().isEmpty(), qPrintable(station.Failure()));
-    QVERIFY(MakeJob(rig, SerialOptions));
+    QVERIFY(MakeProgramVerifyJob(rig, SerialOptions));
     QProcess& cli = rig.Start(QStringList{"station", "--job", "line.qjob", "--no-history", "--repeat"} +
                               station.PortArguments());
     QByteArray err;
     QVERIFY2(WaitForRoundPrompt(cli, err, 1), err.constData());
     const qsizetype framesA = station.Unit(0).Frames().size(), framesB = station.Unit(1).Frames().size();
-    QByteArray changed = ChipPattern(Chip.Size);
+    QByteArray changed = ChipPattern(Code1.Size);
     changed[0x10] = 0;
     rig.WriteFile("image.bin", changed);
     cli.write("\n");
@@ -166,13 +154,13 @@ private slots:
 
   // The job's units, when no --port is given; and the numbers from the job's list.
   void theJobNamesItsUnitsAndItsList() {
-    CliRig rig(Chip, {}, {}, ProgramVerify);
+    CliRig rig(Code1, {}, {}, ProgramVerify);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     StationRig station(rig, {{}, {}});
     QVERIFY2(station.Failure().isEmpty(), qPrintable(station.Failure()));
     rig.WriteFile("serials.csv", "7001\n7002\n7003\n");
     // A unit's path is kept relative to the job, so that the job's folder may move.
-    QVERIFY(MakeJob(rig, {"--units", "./unitA," + station.Port(1), "--serial", "7FC:4", "--serial-encoding", "bcd",
+    QVERIFY(MakeProgramVerifyJob(rig, {"--units", "./unitA," + station.Port(1), "--serial", "7FC:4", "--serial-encoding", "bcd",
                           "--serial-list", "serials.csv"}));
     const QJsonObject json = ReadJson(rig.FilePath("line.qjob"));
     QCOMPARE(json["units"].toVariant().toStringList(), (QStringList{"./unitA", "./unitB"}));
@@ -208,11 +196,11 @@ private slots:
     QFETCH(QStringList, made);
     QFETCH(QStringList, extra);
     QFETCH(QString, message);
-    CliRig rig(Chip, {}, {}, ProgramVerify);
+    CliRig rig(Code1, {}, {}, ProgramVerify);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     StationRig station(rig, {{}});
     QVERIFY2(station.Failure().isEmpty(), qPrintable(station.Failure()));
-    QVERIFY(MakeJob(rig, SerialOptions + made));
+    QVERIFY(MakeProgramVerifyJob(rig, SerialOptions + made));
     const bool noPort = extra.removeAll("--no-port") > 0;
     const CliRig::Result result =
         RunCli(rig.Folder(), QStringList{"station", "--job", "line.qjob", "--no-history"} +

@@ -4,28 +4,10 @@
 
 #include "app/DeviceInfo.h"
 #include "production/History.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/cli/StationRig.h"
 #include "tests/ops/FunctionRig.h"
-
-namespace {
-
-const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
-constexpr int SerialAddress = 0x7F0;
-
-uint64_t SerialIn(const SimUnit& unit, int width = 2) {
-  const QByteArray bytes = unit.ChipImage().mid(SerialAddress, width);
-  uint64_t value = 0;
-  for (int i = bytes.size() - 1; i >= 0; --i) value = (value << 8) | uchar(bytes[i]);
-  return bytes.size() == width ? value : 0;
-}
-
-QByteArray FileText(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
-}
-
-}  // namespace
 
 // Serial numbers shared by every unit of a station, and by stations that
 // share the file, through reservations under a lock; and the history of

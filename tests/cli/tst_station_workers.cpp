@@ -5,17 +5,16 @@
 
 #include "app/DeviceInfo.h"
 #include "production/History.h"
+#include "tests/cli/CliFixtures.h"
 #include "tests/cli/CliRig.h"
 #include "tests/cli/StationRig.h"
 #include "tests/ops/FunctionRig.h"
 
 namespace {
 
-const DeviceInfo Code1{"AT89C52", "", "", 1, 2048, 0, 0, 0};
 // Long enough to be killed in the middle of: 64 blocks, each 'W' answered 15 ms late.
 const DeviceInfo Chip16K{"27C128", "", "", 1, 16384, 0, 0, 0};
 const QStringList SlowUnit{"--size", "16384", "--delay", "W:15"};
-constexpr int SerialAddress = 0x7F0;
 
 QStringList Results(const QList<ChipRecord>& records) {
   QStringList results;
