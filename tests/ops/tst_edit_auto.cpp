@@ -17,7 +17,8 @@ QStringList Entries(const QListWidget* list) {
   return texts;
 }
 
-void SetSequence(const QList<int>& steps) {
+// The slots past the sequence hold 7, which is no step, so that one read past AutoCount shows.
+void SetSequenceOverLeftovers(const QList<int>& steps) {
   AutoSteps.fill(7);
   AutoCount = int16_t(steps.size());
   for (int k = 0; k < steps.size(); ++k) AutoSteps[k + 1] = int16_t(steps[k]);
@@ -72,7 +73,7 @@ private slots:
   void opensOnTheStoredSequence() {
     QFETCH(QList<int>, stored);
     QFETCH(QStringList, shown);
-    SetSequence(stored);
+    SetSequenceOverLeftovers(stored);
     frmEditAuto editor(nullptr);
     QCOMPARE(editor.windowTitle(), QString("Edit Auto"));
     QCOMPARE(Entries(editor.lstIn), (QStringList{"Erase", "Blank", "Program", "Verify", "Lock"}));
@@ -86,7 +87,7 @@ private slots:
   }
 
   void threeProgramStepsAreStored() {
-    SetSequence({});
+    SetSequenceOverLeftovers({});
     frmEditAuto editor(nullptr);
     editor.lstIn->setCurrentRow(2);
     for (int i = 0; i < 3; ++i) editor.cmdMoveRight->click();
@@ -98,7 +99,7 @@ private slots:
   }
 
   void removingSteps() {
-    SetSequence({0, 1, 2, 4});
+    SetSequenceOverLeftovers({0, 1, 2, 4});
     frmEditAuto editor(nullptr);
     editor.cmdMoveLeft->click();
     QCOMPARE(Entries(editor.lstOut), (QStringList{"Read", "Erase", "Blank", "Verify"}));
@@ -113,7 +114,7 @@ private slots:
   }
 
   void removingTheLastStepDisablesRemoving() {
-    SetSequence({5});
+    SetSequenceOverLeftovers({5});
     frmEditAuto editor(nullptr);
     editor.lstOut->setCurrentRow(0);
     editor.cmdMoveLeft->click();
@@ -121,7 +122,7 @@ private slots:
   }
 
   void removingAllStoresAnEmptySequence() {
-    SetSequence({1, 2, 3});
+    SetSequenceOverLeftovers({1, 2, 3});
     frmEditAuto editor(nullptr);
     editor.cmdMoveLeftAll->click();
     QVERIFY(Entries(editor.lstOut).isEmpty());
@@ -132,7 +133,7 @@ private slots:
   }
 
   void neverMoreThanTwentySteps() {
-    SetSequence(QList<int>(19, 1));
+    SetSequenceOverLeftovers(QList<int>(19, 1));
     frmEditAuto editor(nullptr);
     editor.lstIn->setCurrentRow(4);
     editor.cmdMoveRight->click();
@@ -144,7 +145,7 @@ private slots:
   }
 
   void addingWithNothingChosenAddsNothing() {
-    SetSequence({});
+    SetSequenceOverLeftovers({});
     frmEditAuto editor(nullptr);
     editor.lstIn->clearSelection();
     editor.cmdMoveRight->click();
@@ -153,7 +154,7 @@ private slots:
   }
 
   void cancelChangesNothing() {
-    SetSequence({1, 2});
+    SetSequenceOverLeftovers({1, 2});
     frmEditAuto editor(nullptr);
     editor.cmdMoveRight->click();
     editor.cmdMoveLeftAll->click();
@@ -164,7 +165,7 @@ private slots:
   }
 
   void aFailedSaveKeepsTheSequenceAndTheEditor() {
-    SetSequence({1, 2});
+    SetSequenceOverLeftovers({1, 2});
     AppPath = scratch->filePath("no such folder");
     frmEditAuto editor(nullptr);
     editor.show();

@@ -5,21 +5,15 @@
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
 #include "tests/ops/FunctionRig.h"
+#include "tests/ops/OperationRows.h"
+#include "tests/ops/OpsFixtures.h"
 
 using namespace modFunc;
 
 namespace {
 
-// The function window's rows, by the operations they run.
-const int Read = RowOf(Operation::Read), Erase = RowOf(Operation::Erase), Blank = RowOf(Operation::Blank),
-          Program = RowOf(Operation::Program), Verify = RowOf(Operation::Verify), Lock = RowOf(Operation::Lock),
-          Auto = RowOf(Operation::Auto);
 const DeviceInfo Chip4K{"AT89C51", "", "", 1, 4096, 0, 0, 0};
-const ModalAnswerer::Message CommunicationError{"Device Error", "Communication Error!", QMessageBox::Critical};
 
-QByteArray BufferBytes(int from, int count) {
-  return QByteArray(reinterpret_cast<const char*>(Buffer.data()) + from, count);
-}
 void FillBufferWith(const QByteArray& bytes) {
   Buffer.fill(0x5A);
   std::copy(bytes.begin(), bytes.end(), Buffer.begin());

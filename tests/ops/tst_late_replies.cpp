@@ -4,24 +4,18 @@
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
 #include "tests/ops/FunctionRig.h"
+#include "tests/ops/OperationRows.h"
+#include "tests/ops/OpsFixtures.h"
 
 using namespace modFunc;
 
 namespace {
 
-// The function window's rows, by the operations they run.
-const int Read = RowOf(Operation::Read), Erase = RowOf(Operation::Erase), Blank = RowOf(Operation::Blank),
-          Program = RowOf(Operation::Program), Verify = RowOf(Operation::Verify), Auto = RowOf(Operation::Auto);
 enum StepCode { ProgramStep = 3, VerifyStep = 4 };
 
 const DeviceInfo Chip1K{"27C08", "", "", 1, 1024, 0, 0, 0};
 constexpr int DirtyAddress = 0x3A5;
-const ModalAnswerer::Message CommunicationError{"Device Error", "Communication Error!", QMessageBox::Critical};
 const ModalAnswerer::Message DeviceFound{"Device Found!", "Firmware: QUORVEN V1.0", QMessageBox::Information};
-
-QByteArray BufferBytes(int from, int count) {
-  return QByteArray(reinterpret_cast<const char*>(Buffer.data()) + from, count);
-}
 
 bool OnlyCommunicationErrors(const QList<ModalAnswerer::Message>& messages) {
   return std::all_of(messages.begin(), messages.end(), [](const auto& m) { return m == CommunicationError; });

@@ -6,6 +6,7 @@
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
 #include "tests/ops/FunctionRig.h"
+#include "tests/ops/OpsFixtures.h"
 #include "ui/frmBuffer.h"
 
 using namespace modFunc;
@@ -13,7 +14,6 @@ using namespace modFunc;
 namespace {
 
 const QList<QByteArray> ReadOpeningCode1{Hex("0000000456050032"), Hex("0000000653 01A03FF8C0")};
-constexpr uint8_t Untouched = 0x5A;
 
 }  // namespace
 

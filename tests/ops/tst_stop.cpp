@@ -4,6 +4,7 @@
 #include "buffer/Buffer.h"
 #include "link/Busy.h"
 #include "tests/ops/FunctionRig.h"
+#include "tests/ops/OpsFixtures.h"
 
 using namespace modFunc;
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int ChipBytes = 4096;
 constexpr int Blocks = ChipBytes / 256;
-constexpr uint8_t Untouched = 0x5A;
 
 const QList<QByteArray> ReadOpening{Hex("0000000456050032"), Hex("0000000653 01A03FF8C0")};
 
@@ -21,7 +21,7 @@ QList<QByteArray> Scan() {
   return frames;
 }
 
-QList<QByteArray> ProgramRun() {
+QList<QByteArray> ProgramFrames() {
   QList<QByteArray> frames{Hex("0000000456 0C0032"), Hex("0000000854 01A03FFAC0F8C0")};
   for (int k = 0; k < Blocks; ++k) {
     frames << Hex("0000010144") + QByteArray(reinterpret_cast<const char*>(&Buffer[k * 256]), 256);
@@ -46,7 +46,7 @@ QList<QByteArray> LockRuns() {
 QList<QByteArray> Uninterrupted(int index) {
   switch (index) {
     case 3:
-      return ProgramRun();
+      return ProgramFrames();
     case 5:
       return LockRuns();
     case 6:

@@ -4,22 +4,19 @@
 #include "app/modFunc.h"
 #include "buffer/Buffer.h"
 #include "tests/ops/FunctionRig.h"
+#include "tests/ops/OpsFixtures.h"
 
 using namespace modFunc;
 
 namespace {
 
-constexpr Operation Read = Operation::Read, Erase = Operation::Erase, Blank = Operation::Blank,
-                    Program = Operation::Program, Verify = Operation::Verify, Lock = Operation::Lock;
-
 const DeviceInfo Code1{"27C08", "", "", 1, 1024, 0, 0, 0};
 const DeviceInfo Code31{"AT29C010", "", "", 31, 1024, 0, 0, 0};
-const ModalAnswerer::Message CommunicationError{"Device Error", "Communication Error!", QMessageBox::Critical};
 // Where the buffer Verify compares against differs from the chip.
 constexpr int VerifyDifference = 0x3A7;
 
 struct StrayCase {
-  Operation operation = Read;
+  Operation operation = Operation::Read;
   DeviceInfo device = Code1;
   QStringList simOptions;
   QString faultLine;
@@ -28,24 +25,20 @@ struct StrayCase {
   QString cleanLine;
 };
 
-QByteArray BufferBytes(int from, int count) {
-  return QByteArray(reinterpret_cast<const char*>(Buffer.data()) + from, count);
-}
-
 // Read and Verify find the pattern on the chip, Blank an erased chip, and
 // Program, Erase and Lock start from an erased one too.
 QByteArray ChipFor(Operation operation) {
-  return operation == Read || operation == Verify ? ChipPattern(Code1.Size) : QByteArray();
+  return operation == Operation::Read || operation == Operation::Verify ? ChipPattern(Code1.Size) : QByteArray();
 }
 
 // Verify compares against the pattern with one byte changed, Program writes
 // the pattern; elsewhere the buffer shows whether anything reached it.
 void FillBufferFor(Operation operation) {
   Buffer.fill(0x5A);
-  if (operation != Verify && operation != Program) return;
+  if (operation != Operation::Verify && operation != Operation::Program) return;
   const QByteArray pattern = ChipPattern(Code1.Size);
   std::copy(pattern.begin(), pattern.end(), Buffer.begin());
-  if (operation == Verify) Buffer[VerifyDifference] ^= 0xFF;
+  if (operation == Operation::Verify) Buffer[VerifyDifference] ^= 0xFF;
 }
 
 }  // namespace
@@ -70,9 +63,9 @@ private slots:
       Operation operation;
       const char* faultLine;
       const char* cleanLine;
-    } scans[] = {{"Read", Read, "Reading ...   Device Fault!", "Reading ...   OK!"},
-                 {"Verify", Verify, "Verifying ...   Device Fault!", "Verify Error at 03A7"},
-                 {"Blank", Blank, "Blank Checking ...   Device Fault!", "Blank Checking ...   OK!"}};
+    } scans[] = {{"Read", Operation::Read, "Reading ...   Device Fault!", "Reading ...   OK!"},
+                 {"Verify", Operation::Verify, "Verifying ...   Device Fault!", "Verify Error at 03A7"},
+                 {"Blank", Operation::Blank, "Blank Checking ...   Device Fault!", "Blank Checking ...   OK!"}};
     for (const auto& scan : scans) {
       const auto row = [&](const char* what, const QStringList& options, bool unitRecovers = true,
                            const char* faultLine = nullptr) {
@@ -96,10 +89,10 @@ private slots:
       // The echo of the second block's reply names the first block.
       row("the second 'R' answered with the first one's reply", {"--repeat-block", "R2"});
       // Only a success waits for the closing; Verify here finds its difference.
-      if (scan.operation != Verify) row("a stray byte right behind the closing 'V'", {"--stray", "V2:0"});
+      if (scan.operation != Operation::Verify) row("a stray byte right behind the closing 'V'", {"--stray", "V2:0"});
     }
     StrayCase c;
-    c.operation = Read;
+    c.operation = Operation::Read;
     c.simOptions = {"--late", "S1:2300", "--baud", "57600", "--burst", "3"};
     c.faultLine = "Reading ...   Device Fault!";
     c.cleanLine = "Reading ...   OK!";
@@ -109,13 +102,13 @@ private slots:
     // Past the quiet guard that follows the last reply.
     c.simOptions = {"--stray", "R4:25"};
     QTest::newRow("Read, a stray byte 25 ms after the last block") << c;
-    c.operation = Blank;
+    c.operation = Operation::Blank;
     c.faultLine = "Blank Checking ...   Device Fault!";
     c.cleanLine = "Blank Checking ...   OK!";
     QTest::newRow("Blank, a stray byte 25 ms after the last block") << c;
 
     c = {};
-    c.operation = Program;
+    c.operation = Operation::Program;
     c.faultLine = "Programming ...   Device Fault!";
     c.cleanLine = "Programming ...   OK!";
     // Its identity is no acknowledgement of the block it lost.
@@ -142,7 +135,7 @@ private slots:
     QTest::newRow("Program, 'T' answered with a byte too many") << c;
 
     c = {};
-    c.operation = Erase;
+    c.operation = Operation::Erase;
     c.faultLine = "Erasing ...   Device Fault!";
     c.cleanLine = "Erasing ...OK";
     c.simOptions = {"--stray", "E1:50"};
@@ -181,7 +174,7 @@ private slots:
     QTest::newRow("Erase, code 31, 'S' repeated, then the unit goes dead") << c;
 
     c = {};
-    c.operation = Lock;
+    c.operation = Operation::Lock;
     c.faultLine = "Locking ...   Device Fault!";
     c.cleanLine = "Locking ...   OK!";
     c.simOptions = {"--stray", "L1:50"};
@@ -225,9 +218,9 @@ private slots:
     rig.Run(c.operation);
     QCOMPARE(rig.answerer.TakeMessages(), QList<ModalAnswerer::Message>{});
     QCOMPARE(rig.window->Lines()[0], c.cleanLine);
-    if (c.operation == Read) QCOMPARE(BufferBytes(0, Code1.Size), ChipPattern(Code1.Size));
-    if (c.operation == Program) QCOMPARE(rig.sim.ChipImage(), ChipPattern(Code1.Size));
-    if (c.operation == Erase) QCOMPARE(rig.sim.ChipImage(), QByteArray(Code1.Size, char(0xFF)));
+    if (c.operation == Operation::Read) QCOMPARE(BufferBytes(0, Code1.Size), ChipPattern(Code1.Size));
+    if (c.operation == Operation::Program) QCOMPARE(rig.sim.ChipImage(), ChipPattern(Code1.Size));
+    if (c.operation == Operation::Erase) QCOMPARE(rig.sim.ChipImage(), QByteArray(Code1.Size, char(0xFF)));
     QCOMPARE(Buffer[Code1.Size], uint8_t(0x5A));
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }
@@ -239,10 +232,11 @@ private slots:
     QTest::addColumn<QStringList>("simOptions");
     QTest::addColumn<QString>("line");
     QTest::newRow("Verify, a stray byte 200 ms after 'S'")
-        << int(Verify) << QStringList{"--stray", "S1:200", "--baud", "57600"} << "Verifying ...   Device Fault!";
-    QTest::newRow("Erase, the unit resets on 'E'") << int(Erase) << QStringList{"--reset", "E1"}
+        << int(Operation::Verify) << QStringList{"--stray", "S1:200", "--baud", "57600"}
+        << "Verifying ...   Device Fault!";
+    QTest::newRow("Erase, the unit resets on 'E'") << int(Operation::Erase) << QStringList{"--reset", "E1"}
                                                    << "Erasing ...   Device Fault!";
-    QTest::newRow("Lock, the unit resets on 'L'") << int(Lock) << QStringList{"--reset", "L1"}
+    QTest::newRow("Lock, the unit resets on 'L'") << int(Operation::Lock) << QStringList{"--reset", "L1"}
                                                   << "Locking ...   Device Fault!";
   }
   void strayBytesEndAnAutoSequence() {
@@ -252,9 +246,9 @@ private slots:
     const Operation firstStep = Operation(first);
     AutoCount = 2;
     AutoSteps[1] = int16_t(*OperationInfoOf(firstStep).autoCode);
-    AutoSteps[2] = int16_t(*OperationInfoOf(Program).autoCode);
-    FillBufferFor(Verify);
-    FunctionRig rig(Code1, simOptions, ChipFor(Verify));
+    AutoSteps[2] = int16_t(*OperationInfoOf(Operation::Program).autoCode);
+    FillBufferFor(Operation::Verify);
+    FunctionRig rig(Code1, simOptions, ChipFor(Operation::Verify));
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     rig.Run(Operation::Auto);
 
@@ -271,10 +265,10 @@ private slots:
   // A 'W' reply "E hi lo" that came in one piece is all there is: no second
   // wait for its address, no grace for it before the closing.
   void writeErrorThatCameWholeIsNotWaitedOn() {
-    FillBufferFor(Program);
+    FillBufferFor(Operation::Program);
     FunctionRig rig(Code1, {"--w-error", "0x1A0"});
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    rig.Run(Program);
+    rig.Run(Operation::Program);
     QCOMPARE(rig.window->Lines()[0], QString("Program Error at 01A0"));
     QCOMPARE(rig.window->Ops().Outcome().result, OperationOutcome::ChipFailure);
     const int pausesMs = 500 + 200 + 500;
