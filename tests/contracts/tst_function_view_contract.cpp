@@ -44,18 +44,18 @@ private:
   DeviceOperations ops{view};
 };
 
-const std::pair<const char*, std::function<std::unique_ptr<ViewFixture>()>> Implementations[] = {
+const std::pair<const char*, std::function<std::unique_ptr<ViewFixture>()>> ViewImplementations[] = {
     {"function window", [] { return std::make_unique<WindowFixture>(); }},
     {"command line", [] { return std::make_unique<ConsoleFixture>(); }},
 };
 
 void AddImplementations() {
   QTest::addColumn<QString>("implementation");
-  for (const auto& [name, make] : Implementations) QTest::newRow(name) << QString(name);
+  for (const auto& [name, make] : ViewImplementations) QTest::newRow(name) << QString(name);
 }
 
 std::unique_ptr<ViewFixture> Make(const QString& implementation) {
-  for (const auto& [name, make] : Implementations)
+  for (const auto& [name, make] : ViewImplementations)
     if (implementation == name) return make();
   return nullptr;
 }
@@ -112,7 +112,7 @@ private slots:
     QTest::addColumn<int>("selected");
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("line");
-    for (const auto& [name, make] : Implementations) {
+    for (const auto& [name, make] : ViewImplementations) {
       QTest::addRow("%s, no device", name) << QString(name) << 0 << int(OperationOutcome::Refused) << QString();
       QTest::addRow("%s, line lost", name)
           << QString(name) << 1 << int(OperationOutcome::CommunicationFailure) << QString("   Device Fault!");

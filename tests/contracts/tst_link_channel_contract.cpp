@@ -89,7 +89,7 @@ private:
   std::unique_ptr<StreamChannel> channel;
 };
 
-const std::pair<const char*, std::function<std::unique_ptr<ChannelFixture>()>> Implementations[] = {
+const std::pair<const char*, std::function<std::unique_ptr<ChannelFixture>()>> ChannelImplementations[] = {
     {"serial port", [] { return std::make_unique<SerialFixture>(); }},
     {"fuzzers' stream", [] { return std::make_unique<StreamFixture>(); }},
 };
@@ -123,7 +123,7 @@ private slots:
         {"part of the reply", "AB", 4, true},
         {"nothing", {}, 1, true},
     };
-    for (const auto& [implementation, make] : Implementations)
+    for (const auto& [implementation, make] : ChannelImplementations)
       for (const auto& c : cases)
         QTest::addRow("%s, %s", implementation, c.name) << implementation << c.sent << c.replyLength << c.timedOut;
   }
@@ -132,7 +132,7 @@ private slots:
     QFETCH(QByteArray, sent);
     QFETCH(int, replyLength);
     QFETCH(bool, timedOut);
-    for (const auto& [name, make] : Implementations)
+    for (const auto& [name, make] : ChannelImplementations)
       if (implementation == name) fixture = make();
     QVERIFY2(fixture->Failure().isEmpty(), qPrintable(fixture->Failure()));
     fixture->Channel().Write(QByteArray("\x00\x00\x00\x01I", 5));

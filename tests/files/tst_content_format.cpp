@@ -3,17 +3,12 @@
 #include "buffer/Buffer.h"
 #include "files/FileWriters.h"
 #include "files/FormatSniff.h"
+#include "tests/files/FileFixtures.h"
 #include "tests/files/SRecordBuilder.h"
 
 using namespace modFunc;
 
 namespace {
-
-QByteArray Fixture(const QString& name) {
-  QFile file(QStringLiteral(QUORVEN_FILE_FIXTURES "/") + name);
-  if (!file.open(QIODevice::ReadOnly)) qFatal("fixture %s is missing", qPrintable(name));
-  return file.readAll();
-}
 
 // Bytes no text editor would write, the way a chip image looks.
 QByteArray Image(int count) {
@@ -25,8 +20,6 @@ QByteArray Image(int count) {
 const QByteArray HexRecord = ":10000000000102030405060708090A0B0C0D0E0F78";
 
 }  // namespace
-
-Q_DECLARE_METATYPE(FileFormat)
 
 // What a file's content plainly is: records only when the first lines really
 // are records, so that a binary file is never mistaken for one.

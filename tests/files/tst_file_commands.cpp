@@ -26,6 +26,7 @@
 #include "files/FileWriters.h"
 #include "files/LoadOptions.h"
 #include "link/Busy.h"
+#include "tests/files/FileFixtures.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/ScratchAppFolder.h"
 #include "ui/frmBuffer.h"
@@ -37,7 +38,6 @@ using namespace modFunc;
 
 namespace {
 
-const QString Fixtures = QStringLiteral(QUORVEN_FILE_FIXTURES);
 constexpr int DeviceSize = 2048;
 const QString SaveDialogFilters =
     "Intel HEX (*.hex), Motorola S-record (*.s19 *.s28 *.s37 *.srec *.mot), Binary (*.bin), All files (*)";
@@ -47,11 +47,6 @@ const QString OpenDialogFilters =
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-bool WriteFile(const QString& path, const QByteArray& content) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 // Files larger than this cannot be written while it lasts, even by root.

@@ -7,21 +7,14 @@
 #include "buffer/Crc32.h"
 #include "files/FileCompare.h"
 #include "files/FileLoad.h"
+#include "tests/files/FileFixtures.h"
 #include "tests/files/SRecordBuilder.h"
 
 using namespace modFunc;
 
-Q_DECLARE_METATYPE(modFunc::FileFormat)
 Q_DECLARE_METATYPE(std::optional<modFunc::FileFormat>)
 
 namespace {
-
-const QString Fixtures = QStringLiteral(QUORVEN_FILE_FIXTURES);
-
-bool WriteFile(const QString& path, const QByteArray& content) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 // Every address different from its neighbours, so a stray write shows.
 void FillWithPattern() {

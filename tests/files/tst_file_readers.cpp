@@ -5,13 +5,14 @@
 #include "files/BinReader.h"
 #include "files/HexReader.h"
 #include "files/SRecordReader.h"
+#include "tests/files/FileFixtures.h"
 #include "tests/files/SRecordBuilder.h"
 
 using namespace modFunc;
 
 namespace {
 
-using Image = std::array<uint8_t, BufferSize>;
+using BufferImage = std::array<uint8_t, BufferSize>;
 
 struct Span {
   int address;
@@ -34,30 +35,24 @@ QByteArray Pattern(int count) {
 }
 
 // A buffer in which every address holds something a load has to overwrite.
-Image Background() {
-  Image image;
+BufferImage Background() {
+  BufferImage image;
   for (int a = 0; a < BufferSize; ++a) image[a] = uint8_t(a * 31 + 0x5A);
   return image;
 }
 
-Image BackgroundWith(const Spans& spans) {
-  Image image = Background();
+BufferImage BackgroundWith(const Spans& spans) {
+  BufferImage image = Background();
   for (const Span& s : spans)
     for (int i = 0; i < s.bytes.size(); ++i) image[s.address + i] = uint8_t(s.bytes[i]);
   return image;
 }
 
-QString FirstDifference(const Image& expected) {
+QString FirstDifference(const BufferImage& expected) {
   for (int a = 0; a < BufferSize; ++a)
     if (Buffer[a] != expected[a])
       return QString("address %1H holds %2, expected %3").arg(Hex4(a), Hex2(Buffer[a]), Hex2(expected[a]));
   return {};
-}
-
-QByteArray Fixture(const QString& name) {
-  QFile file(QStringLiteral(QUORVEN_FILE_FIXTURES "/") + name);
-  if (!file.open(QIODevice::ReadOnly)) qFatal("fixture %s is missing", qPrintable(name));
-  return file.readAll();
 }
 
 void CheckOutcome(const MaybeProblem& error, const Spans& loaded, int errorLine,

@@ -22,7 +22,7 @@ QString Validate(const QString& tool, const QStringList& args) {
   return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : out;
 }
 
-QByteArray Content(const QString& path) {
+QByteArray PackagingFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -31,7 +31,7 @@ QByteArray Content(const QString& path) {
 QMap<QString, QString> EntryKeys() {
   QMap<QString, QString> keys;
   QString group;
-  for (const QString& line : QString::fromUtf8(Content(Entry)).split('\n')) {
+  for (const QString& line : QString::fromUtf8(PackagingFile(Entry)).split('\n')) {
     if (line.startsWith('[')) group = line.mid(1, line.indexOf(']') - 1);
     else if (line.contains('=') && !line.startsWith('#')) keys[group + "/" + line.section('=', 0, 0)] = line.section('=', 1);
   }
@@ -70,8 +70,8 @@ private slots:
     const QStringList types = EntryKeys()["Desktop Entry/MimeType"].split(';', Qt::SkipEmptyParts);
     QCOMPARE(types, (QStringList{"text/x-ihex", "text/x-srecord", "application/x-quorven-job"}));
     const QString mime =
-        QString::fromUtf8(Content(QStringLiteral(QUORVEN_PACKAGING_DIR "/" QUORVEN_APP_ID ".mime.xml")));
-    const QString xml = QString::fromUtf8(Content(Metainfo));
+        QString::fromUtf8(PackagingFile(QStringLiteral(QUORVEN_PACKAGING_DIR "/" QUORVEN_APP_ID ".mime.xml")));
+    const QString xml = QString::fromUtf8(PackagingFile(Metainfo));
     for (const QString& type : types) {
       QVERIFY2(mime.contains("<mime-type type=\"" + type + "\">"), qPrintable(type));
       QVERIFY2(xml.contains("<mediatype>" + type + "</mediatype>"), qPrintable(type));
@@ -83,7 +83,7 @@ private slots:
   }
 
   void metainfoNamesTheEntryAndThisVersion() {
-    const QString xml = QString::fromUtf8(Content(Metainfo));
+    const QString xml = QString::fromUtf8(PackagingFile(Metainfo));
     QVERIFY(xml.contains("<id>" + Id + "</id>"));
     QVERIFY(xml.contains("<launchable type=\"desktop-id\">" + Id + ".desktop</launchable>"));
     // The newest release comes first.
@@ -99,7 +99,7 @@ private slots:
 
   void iconsHaveTheSizeOfTheirFolder() {
     QFETCH(int, size);
-    const QByteArray png = Content(QString(QUORVEN_PACKAGING_DIR "/icons/%1x%1/%2.png").arg(size).arg(Id));
+    const QByteArray png = PackagingFile(QString(QUORVEN_PACKAGING_DIR "/icons/%1x%1/%2.png").arg(size).arg(Id));
     QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
     // The header chunk follows the signature: width and height, big-endian.
     auto number = [&](int at) { return qFromBigEndian<quint32>(png.constData() + at); };

@@ -16,6 +16,7 @@
 #include "buffer/ReferenceImage.h"
 #include "files/LoadOptions.h"
 #include "tests/support/EditorWindowTest.h"
+#include "tests/ui/UiFixtures.h"
 #include "ui/frmBufferFill.h"
 #include "ui/frmFind.h"
 #include "ui/frmGoTo.h"
@@ -43,8 +44,6 @@ QStringList EditedMarks(const frmBuffer* editor) {
   marks.sort();
   return marks;
 }
-
-void Put(int32_t address, const QByteArray& bytes) { std::copy(bytes.begin(), bytes.end(), Buffer.begin() + address); }
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "files/LoadOptions.h"
 #include "tests/support/EditorWindowTest.h"
 #include "tests/support/ScratchAppFolder.h"
+#include "tests/ui/UiFixtures.h"
 #include "ui/frmBufferFill.h"
 #include "ui/frmCompare.h"
 #include "ui/frmFileLoad.h"
@@ -35,8 +36,6 @@
 using namespace modFunc;
 
 namespace {
-
-void Put(int32_t address, const QByteArray& bytes) { std::copy(bytes.begin(), bytes.end(), Buffer.begin() + address); }
 
 // The characters drawn on the match colour, each as line:column:text, sorted.
 QStringList MatchMarks(const frmBuffer* editor) {

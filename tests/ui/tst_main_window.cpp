@@ -21,7 +21,7 @@ using namespace modFunc;
 
 // The frame of the program: start-up, menus, status bar, and the end that
 // saves the settings.
-class MainWindowTest : public QObject {
+class MainWindowFrameTest : public QObject {
   Q_OBJECT
 
   std::unique_ptr<ScratchAppFolder> scratch;
@@ -193,5 +193,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(MainWindowTest)
+QTEST_MAIN(MainWindowFrameTest)
 #include "tst_main_window.moc"

@@ -11,6 +11,7 @@
 #include "tests/cli/CliRig.h"
 #include "tests/ops/FunctionRig.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/ui/UiFixtures.h"
 #include "ui/frmFunction.h"
 #include "ui/mdiMain.h"
 
@@ -18,7 +19,6 @@ using namespace modFunc;
 
 namespace {
 
-const DeviceInfo Chip{"AT89C52", "Atmel", "DIP", 1, 2048, 0, 0, 0};
 // Selected in the window's folder, so that the job's device is another one.
 const DeviceInfo Other{"AT89C51", "Atmel", "DIP", 1, 1024, 0, 0, 0};
 // auto.cfg's own sequence: Erase, Program, Verify.

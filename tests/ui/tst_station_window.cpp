@@ -11,13 +11,13 @@
 #include "tests/cli/StationRig.h"
 #include "tests/ops/FunctionRig.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/ui/UiFixtures.h"
 #include "ui/StationPorts.h"
 #include "ui/StationTile.h"
 #include "ui/frmStation.h"
 
 namespace {
 
-const DeviceInfo Chip{"AT89C52", "Atmel", "DIP", 1, 2048, 0, 0, 0};
 // Program, then Verify: the job's steps and the station's Auto sequence.
 const QList<int> ProgramVerify{3, 4};
 const QStringList Serial{"--serial", "7FC:4:1000"};
@@ -32,7 +32,7 @@ CliRig::Result RunHere(CliRig& rig, const QStringList& args) {
 }
 
 // line.qjob in the rig's folder: image.bin programmed and verified, a serial number in its last four bytes.
-bool MakeJob(CliRig& rig, const QStringList& extra = {}) {
+bool MakeSerialJob(CliRig& rig, const QStringList& extra = {}) {
   rig.WriteFile("image.bin", ChipPattern(Chip.Size));
   const CliRig::Result made =
       RunHere(rig, QStringList{"job", "create", "line.qjob", "--device", "AT89C52", "--steps", "program,verify",
@@ -153,7 +153,7 @@ private slots:
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     StationRig station(rig, {{}, {}, {"--w-error", "0x100"}, SlowUnit});
     QVERIFY2(station.Failure().isEmpty(), qPrintable(station.Failure()));
-    QVERIFY(MakeJob(rig));
+    QVERIFY(MakeSerialJob(rig));
     // The workers read the folder's settings as the launcher's program would.
     QDir::setCurrent(rig.Folder());
     const QString db = rig.FilePath("window.db");
@@ -207,7 +207,7 @@ private slots:
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     StationRig station(rig, {SlowUnit, {"--w-error", "0x100"}});
     QVERIFY2(station.Failure().isEmpty(), qPrintable(station.Failure()));
-    QVERIFY(MakeJob(rig));
+    QVERIFY(MakeSerialJob(rig));
     QDir::setCurrent(rig.Folder());
     frmStation window({rig.FilePath("line.qjob"), {station.Port(0), station.Port(1)}, rig.FilePath("h.db"), false,
                        QUORVEN_CLI_PATH},
@@ -241,7 +241,7 @@ private slots:
   void theSettingsStartKeyStartsAllAndABadOneIsRefused() {
     CliRig rig(Chip, {}, {}, ProgramVerify);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    QVERIFY(MakeJob(rig));
+    QVERIFY(MakeSerialJob(rig));
     QDir::setCurrent(rig.Folder());
     const frmStation::Setup setup{rig.FilePath("line.qjob"), {rig.sim.LinkPath()}, rig.FilePath("h.db"), false,
                                   QUORVEN_CLI_PATH};
@@ -269,7 +269,7 @@ private slots:
   void theJobsUnitsAreTheTilesWhenNoPortIsGiven() {
     CliRig rig(Chip, {}, {}, ProgramVerify);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    QVERIFY(MakeJob(rig, {"--units", rig.sim.LinkPath()}));
+    QVERIFY(MakeSerialJob(rig, {"--units", rig.sim.LinkPath()}));
     QDir::setCurrent(rig.Folder());
     const std::unique_ptr<frmStation> window =
         frmStation::Open({rig.FilePath("line.qjob"), {}, rig.FilePath("h.db"), false, QUORVEN_CLI_PATH});
@@ -361,7 +361,7 @@ private slots:
   void operatorModeIsLockedAndLeftOnlyWithThePassword() {
     CliRig rig(Chip, {}, {}, ProgramVerify);
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
-    QVERIFY(MakeJob(rig, {"--operator-required"}));
+    QVERIFY(MakeSerialJob(rig, {"--operator-required"}));
     QDir::setCurrent(rig.Folder());
     const QString passwordFile = rig.WriteFile("admin-password", AdminPasswordLine("s3cret"));
     qputenv("QUORVEN_ADMIN_PASSWORD_FILE", passwordFile.toLocal8Bit());
