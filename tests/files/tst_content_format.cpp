@@ -17,7 +17,7 @@ QByteArray Image(int count) {
   return bytes;
 }
 
-const QByteArray HexRecord = ":10000000000102030405060708090A0B0C0D0E0F78";
+const QByteArray HexRecordLine = ":10000000000102030405060708090A0B0C0D0E0F78";
 
 }  // namespace
 
@@ -57,12 +57,12 @@ private slots:
         {"binary starting with \":\"", ":" + Image(4096), FileFormat::Binary},
         {"binary starting with \"S\"", "S" + Image(4096), FileFormat::Binary},
         {"binary starting with \"S1\" and hex digits", "S1130000FFFF\r\n" + Image(64), FileFormat::Binary},
-        {"one HEX record, then binary", HexRecord + "\r\n" + Image(4096), FileFormat::Binary},
+        {"one HEX record, then binary", HexRecordLine + "\r\n" + Image(4096), FileFormat::Binary},
         {"one S-record, then binary", s1 + "\n" + Image(4096), FileFormat::Binary},
-        {"Intel HEX with a bad checksum on line 2", HexRecord + "\r\n:10001000101112131415161718191A1B1C1D1E1F00\r\n",
+        {"Intel HEX with a bad checksum on line 2", HexRecordLine + "\r\n:10001000101112131415161718191A1B1C1D1E1F00\r\n",
          FileFormat::Binary},
         {"S-records with a bad byte count on line 2", SFile({s1, "S114" + s2.mid(4)}), FileFormat::Binary},
-        {"HEX then S-records", SFile({HexRecord, s1}), FileFormat::Binary},
+        {"HEX then S-records", SFile({HexRecordLine, s1}), FileFormat::Binary},
     };
     for (const auto& r : rows) QTest::newRow(r.name) << r.file << r.format;
   }
