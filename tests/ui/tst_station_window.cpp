@@ -91,9 +91,19 @@ bool WaitUntilIdle(const frmStation& window) { return QTest::qWaitFor([&] { retu
 // Answers the next modal input dialog by typing text and pressing Enter, as a person does.
 void TypeIntoNextDialog(ModalAnswerer& modal, const QString& text) {
   modal.WhenModal([text](QWidget* dialog) {
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClicks(focus ? focus : dialog, text);
-    QTest::keyClick(focus ? focus : dialog, Qt::Key_Return);
+    // On an X server the dialog has the keyboard a moment after it shows;
+    // keys typed before then would go to the window behind it.
+    const auto focused = [dialog] {
+      QWidget* focus = QApplication::focusWidget();
+      return focus && (focus == dialog || dialog->isAncestorOf(focus));
+    };
+    if (!QTest::qWaitForWindowActive(dialog) || !QTest::qWaitFor(focused)) {
+      qWarning("%s never had the keyboard", dialog->metaObject()->className());
+      dialog->close();
+      return;
+    }
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   });
 }
 
@@ -132,6 +142,21 @@ QList<PortDescription> PortsAt(const QStringList& paths) {
     QTest::keySequence(focus, QKeySequence(key));
   }
   return true;
+}
+
+// Answers the port picker as a person does: Probe by its access key, then,
+// once the probe has ended, keys; lines are the picker's lines and status
+// as the probe left them.
+void ProbeInNextPicker(ModalAnswerer& modal, QStringList& lines, const QStringList& keys) {
+  modal.WhenModal([&lines, keys](QWidget* picker) {
+    if (!QTest::qWaitForWindowActive(picker) || !Press(picker, {"Alt+P"})) {
+      qWarning("the picker never had the keyboard");
+      picker->close();
+      return;
+    }
+    lines = LinesAfterProbing(picker);
+    if (!Press(picker, keys)) picker->close();
+  });
 }
 
 }  // namespace
@@ -291,16 +316,8 @@ private slots:
     const QString missing = rig.FilePath("no-such-port");
     const QList<PortDescription> ports = PortsAt({station.Port(0), station.Port(1), station.Port(2), missing});
     QStringList lines;
-    modal.WhenModal([&](QWidget* picker) {
-      QVERIFY(QTest::qWaitForWindowActive(picker));
-      if (!Press(picker, {"Alt+P"})) {
-        picker->close();
-        return;
-      }
-      lines = LinesAfterProbing(picker);
-      // The first unit and the third, then OK.
-      if (!Press(picker, {"Space", "Down", "Down", "Space", "Return"})) picker->close();
-    });
+    // The first unit and the third, then OK.
+    ProbeInNextPicker(modal, lines, {"Space", "Down", "Down", "Space", "Return"});
     QCOMPARE(PickStationPorts(ports, QUORVEN_CLI_PATH, nullptr), (QStringList{station.Port(0), station.Port(2)}));
     QCOMPARE(lines.size(), 5);
     QCOMPARE(lines[0], station.Port(0) + "   unit: firmware QUORVEN V1.0");
@@ -324,15 +341,7 @@ private slots:
     QFETCH(QString, cli);
     QFETCH(QString, status);
     QStringList lines;
-    modal.WhenModal([&](QWidget* picker) {
-      QVERIFY(QTest::qWaitForWindowActive(picker));
-      if (!Press(picker, {"Alt+P"})) {
-        picker->close();
-        return;
-      }
-      lines = LinesAfterProbing(picker);
-      if (!Press(picker, {"Esc"})) picker->close();
-    });
+    ProbeInNextPicker(modal, lines, {"Esc"});
     QVERIFY(PickStationPorts(PortsAt({"/dev/ttyQ0"}), cli, nullptr).isEmpty());
     QCOMPARE(lines.value(0), QString("/dev/ttyQ0"));
     QVERIFY2(lines.value(1).startsWith(status), qPrintable(lines.value(1)));
@@ -378,6 +387,12 @@ private slots:
       if (b->parentWidget() == &window) captions << b->text();
     QCOMPARE(captions, (QStringList{"Start all", "Stop", "Help", "Exit"}));
     for (QWidget* top : QApplication::topLevelWidgets()) QVERIFY2(!top->inherits("mdiMain"), "a main window is open");
+    // The keys of the main window's menus and editor reach nothing here: no
+    // menu opens and no dialog (an unexpected one fails the test in cleanup).
+    QVERIFY(Press(&window, {"Alt+F", "Alt+B", "Alt+D", "Alt+O", "Ctrl+F", "Ctrl+G", "Ctrl+Z", "F1"}));
+    QTest::qWait(200);
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(QApplication::activeWindow(), &window);
 
     // The job needs the operator's name: asked once, at the first start.
     TypeIntoNextDialog(modal, "Ana");
