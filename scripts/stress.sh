@@ -36,8 +36,9 @@ if [ ${#programs[@]} -eq 0 ]; then
     # quorven-cli and the station as child processes, with slow or failing units and signals.
     tst_cli_exit_codes tst_cli_reports tst_cli_stop tst_cli_round_trip tst_cli_rounds tst_station tst_station_serial
     tst_station_workers tst_station_jobs tst_line
-    # The station window, its workers killed and stopped from the keyboard.
-    tst_station_window
+    # The station window, its workers killed and stopped from the keyboard,
+    # also on a real X server, where the keyboard comes a moment late.
+    tst_station_window tst_station_window_xcb
   )
 fi
 rounds=${STRESS_ROUNDS:-5}
