@@ -13,7 +13,6 @@ namespace {
 
 enum StepCode { ProgramStep = 3, VerifyStep = 4 };
 
-const DeviceInfo Chip1K{"27C08", "", "", 1, 1024, 0, 0, 0};
 constexpr int DirtyAddress = 0x3A5;
 const ModalAnswerer::Message DeviceFound{"Device Found!", "Firmware: QUORVEN V1.0", QMessageBox::Information};
 

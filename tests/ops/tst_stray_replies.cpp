@@ -10,14 +10,13 @@ using namespace modFunc;
 
 namespace {
 
-const DeviceInfo Code1{"27C08", "", "", 1, 1024, 0, 0, 0};
 const DeviceInfo Code31{"AT29C010", "", "", 31, 1024, 0, 0, 0};
 // Where the buffer Verify compares against differs from the chip.
 constexpr int VerifyDifference = 0x3A7;
 
 struct StrayCase {
   Operation operation = Operation::Read;
-  DeviceInfo device = Code1;
+  DeviceInfo device = Chip1K;
   QStringList simOptions;
   QString faultLine;
   // The line of the clean run that follows on the same unit; empty when the
@@ -28,7 +27,7 @@ struct StrayCase {
 // Read and Verify find the pattern on the chip, Blank an erased chip, and
 // Program, Erase and Lock start from an erased one too.
 QByteArray ChipFor(Operation operation) {
-  return operation == Operation::Read || operation == Operation::Verify ? ChipPattern(Code1.Size) : QByteArray();
+  return operation == Operation::Read || operation == Operation::Verify ? ChipPattern(Chip1K.Size) : QByteArray();
 }
 
 // Verify compares against the pattern with one byte changed, Program writes
@@ -36,7 +35,7 @@ QByteArray ChipFor(Operation operation) {
 void FillBufferFor(Operation operation) {
   Buffer.fill(0x5A);
   if (operation != Operation::Verify && operation != Operation::Program) return;
-  const QByteArray pattern = ChipPattern(Code1.Size);
+  const QByteArray pattern = ChipPattern(Chip1K.Size);
   std::copy(pattern.begin(), pattern.end(), Buffer.begin());
   if (operation == Operation::Verify) Buffer[VerifyDifference] ^= 0xFF;
 }
@@ -158,7 +157,7 @@ private slots:
     c.simOptions = {"--extra", "1", "--extra-to", "E"};
     c.cleanLine.clear();
     QTest::newRow("Erase, code 31, a fourth byte behind the three") << c;
-    c.device = Code1;
+    c.device = Chip1K;
     QTest::newRow("Erase, code 1, 'E' answered with a byte too many") << c;
     // I, V, S and both 'E' are answered, the closing 'V' and 'S' are not.
     c.simOptions = {"--silent-after", "5"};
@@ -218,10 +217,10 @@ private slots:
     rig.Run(c.operation);
     QCOMPARE(rig.answerer.TakeMessages(), QList<ModalAnswerer::Message>{});
     QCOMPARE(rig.window->Lines()[0], c.cleanLine);
-    if (c.operation == Operation::Read) QCOMPARE(BufferBytes(0, Code1.Size), ChipPattern(Code1.Size));
-    if (c.operation == Operation::Program) QCOMPARE(rig.sim.ChipImage(), ChipPattern(Code1.Size));
-    if (c.operation == Operation::Erase) QCOMPARE(rig.sim.ChipImage(), QByteArray(Code1.Size, char(0xFF)));
-    QCOMPARE(Buffer[Code1.Size], uint8_t(0x5A));
+    if (c.operation == Operation::Read) QCOMPARE(BufferBytes(0, Chip1K.Size), ChipPattern(Chip1K.Size));
+    if (c.operation == Operation::Program) QCOMPARE(rig.sim.ChipImage(), ChipPattern(Chip1K.Size));
+    if (c.operation == Operation::Erase) QCOMPARE(rig.sim.ChipImage(), QByteArray(Chip1K.Size, char(0xFF)));
+    QCOMPARE(Buffer[Chip1K.Size], uint8_t(0x5A));
     QUORVEN_ASSERT_NO_MODAL_LEFT(rig.answerer);
   }
 
@@ -248,7 +247,7 @@ private slots:
     AutoSteps[1] = int16_t(*OperationInfoOf(firstStep).autoCode);
     AutoSteps[2] = int16_t(*OperationInfoOf(Operation::Program).autoCode);
     FillBufferFor(Operation::Verify);
-    FunctionRig rig(Code1, simOptions, ChipFor(Operation::Verify));
+    FunctionRig rig(Chip1K, simOptions, ChipFor(Operation::Verify));
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     rig.Run(Operation::Auto);
 
@@ -266,7 +265,7 @@ private slots:
   // wait for its address, no grace for it before the closing.
   void writeErrorThatCameWholeIsNotWaitedOn() {
     FillBufferFor(Operation::Program);
-    FunctionRig rig(Code1, {"--w-error", "0x1A0"});
+    FunctionRig rig(Chip1K, {"--w-error", "0x1A0"});
     QVERIFY2(rig.Failure().isEmpty(), qPrintable(rig.Failure()));
     rig.Run(Operation::Program);
     QCOMPARE(rig.window->Lines()[0], QString("Program Error at 01A0"));
